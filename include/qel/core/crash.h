@@ -1,0 +1,24 @@
+#ifndef QEL_CORE_CRASH_H
+#define QEL_CORE_CRASH_H
+
+namespace qel {
+namespace util {
+
+// Installs the handler that writes "crashdump.dmp" into the application-data
+// folder when the process faults. Setting QEL_NO_CRASH_HANDLER leaves the
+// faults to a debugger or sanitizer.
+void start_crashdumps();
+void end_crashdumps();
+
+namespace internal {
+
+// Prepares the dump path and the handler's texts again: the folder, the
+// game name or the log file changed.
+void update_crashdump_path();
+
+} // namespace internal
+
+} // namespace util
+} // namespace qel
+
+#endif
