@@ -145,7 +145,8 @@ TEST_F(In_Temp_Dir, CorruptArchivesNameTheirFault)
 	util::mkdir("data");
 	std::string s = test::zlib_compress("abc");
 	std::string n = std::to_string(s.size());
-	std::string long_name(999 - 4 - n.size(), 'n');
+	// "3 " + n + " " + long_name is 999 bytes.
+	std::string long_name(999 - 3 - n.size(), 'n');
 	const std::string header = "Invalid ZOK: corrupt header";
 	const std::string info = "Invalid ZOK: corrupt info section";
 	struct Case {
@@ -153,7 +154,7 @@ TEST_F(In_Temp_Dir, CorruptArchivesNameTheirFault)
 		std::string message;
 	} cases[] = {
 		{"ZOK3" + std::to_string(s.size()) + "\n", "ZOK magic is unknown! (0x5a4f4b33)"},
-		{"ZO", "ZOK magic is unknown! (0x0)"},
+		{"ZO", "ZOK magic is unknown! (0x5a4f0000)"},
 		{"ZOK212", header},
 		{"ZOK2\n", header},
 		{"ZOK2+3\nabc", header},
