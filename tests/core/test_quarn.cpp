@@ -34,12 +34,7 @@ class Engine : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		setenv("HOME", home.path().c_str(), 1);
-		setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
-		setenv("USERPROFILE", (home / "profile").c_str(), 1);
-		if (chdir(home.path().c_str()) != 0) {
-			FAIL();
-		}
+		test::enter_home(home);
 		set_args({"prog"});
 	}
 	test::Temp_Dir home;
