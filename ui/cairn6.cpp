@@ -532,7 +532,7 @@ void Cairn_Widget::set_parent(Cairn_Widget *p)
 {
 	if (parent) {
 		std::vector<Cairn_Widget *> &list = parent->children;
-		std::vector<Cairn_Widget *>::iterator it = std::find(list.begin(), list.end(), this);
+		auto it = std::find(list.begin(), list.end(), this);
 		if (it != list.end()) {
 			list.erase(it);
 		}
@@ -817,8 +817,9 @@ void Cairn::set_sizes(Cairn_Widget *widget)
 }
 
 // Children flow left to right in lines as wide as the widget with its own
-// paddings (unlimited while its width is still to be fitted). Floated,
-// centred and relatively placed children take no room on the line.
+// paddings (unlimited while its width is still to be fitted). Left and right
+// floats, centred and relatively placed children take no room on the line;
+// bottom floats and vertically centred ones add nothing to its height.
 int Cairn::set_positions(Cairn_Widget *widget, int px, int py)
 {
 	widget->x = px + widget->offset_x;
