@@ -327,11 +327,13 @@ TEST_F(In_Temp_Dir, DirectoryModeServesTheDataFolder)
 	EXPECT_EQ(zok.open("missing", &size, false), nullptr);
 
 	test::Stdout_Capture capture;
+	SDL_RWops *left_open;
 	{
 		util::ZOK other;
-		other.open("a.txt", nullptr, false);
+		left_open = other.open("a.txt", nullptr, false);
 	}
 	EXPECT_EQ(capture.stop(), "Using data/.\nUnclosed file!\n");
+	SDL_RWclose(left_open);
 }
 
 TEST_F(In_Temp_Dir, NoArchiveAndNoDataFolder)
