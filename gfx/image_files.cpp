@@ -622,6 +622,17 @@ int find_colour_in_palette(const unsigned char *pixel)
 	return 0;
 }
 
+void premultiply_pixels(unsigned char *pixels, size_t pixel_count)
+{
+	for (unsigned char *p = pixels; p < pixels + pixel_count * 4; p += 4) {
+		if (p[3] != 255) {
+			p[0] = premultiply(p[0], p[3]);
+			p[1] = premultiply(p[1], p[3]);
+			p[2] = premultiply(p[2], p[3]);
+		}
+	}
+}
+
 void unpremultiply_alpha(unsigned char *pixels, size_t pixel_count)
 {
 	for (unsigned char *p = pixels; p < pixels + pixel_count * 4; p += 4) {

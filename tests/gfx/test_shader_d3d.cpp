@@ -269,9 +269,8 @@ TEST_F(Shader_D3D, TexturesGoToTheSamplersStage)
 	Shader *s = pair("v", "f");
 	s->use();
 	gfx::Image image(util::Size<int>{4, 4});
-	IDirect3DTexture9 *texture = nullptr;
-	ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-	image.internal_data->video_texture = texture;
+	IDirect3DTexture9 *texture = image.internal_data->video_texture;
+	ASSERT_NE(texture, nullptr);
 
 	s->set_texture("tex", &image, 0);
 	EXPECT_EQ(device->texture(3), texture) << "the stage of the variable's register";
@@ -287,8 +286,6 @@ TEST_F(Shader_D3D, TexturesGoToTheSamplersStage)
 	s->set_texture("tex", nullptr, 3);
 	EXPECT_EQ(device->texture(3), nullptr);
 	EXPECT_EQ(Shader::bound_images.size(), 4u);
-
-	texture->Release();
 	delete s;
 }
 

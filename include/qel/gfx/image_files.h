@@ -73,6 +73,8 @@ bool merge_bytes(unsigned char *dest, const unsigned char *src, int bytes_per_pi
 // entry of the same colour; a missing colour is logged and answers 0.
 int find_colour_in_palette(const unsigned char *pixel);
 
+// Multiplies colour by alpha as the readers do (single precision, truncated).
+void premultiply_pixels(unsigned char *pixels, size_t pixel_count);
 // Turns premultiplied pixels back into straight colour, so that a reader
 // premultiplying them again gives the same bytes (colour under alpha 0 is
 // lost: it becomes 0).
