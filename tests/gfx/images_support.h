@@ -1,0 +1,82 @@
+#ifndef QEL_TEST_IMAGES_SUPPORT_H
+#define QEL_TEST_IMAGES_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_files_support.h"
+#include "qel/core/quarn.h"
+#include "qel/core/zok.h"
+#include "qel/gfx/image.h"
+#include "test_support.h"
+#include "zok_writer.h"
+
+namespace test {
+
+// A PNG file of the picture, written by the engine's own writer.
+inline std::string png_file(const Picture &p)
+{
+	Temp_Dir dir;
+	qel::gfx::save_png(dir / "p.png", p.rgba.data(), {p.w, p.h}, true);
+	return read_file(dir / "p.png");
+}
+
+// An uncompressed 32-bit TGA, rows bottom first as the format stores them.
+inline std::string tga_file(const Picture &p)
+{
+	std::string out(18, '\0');
+	out[2] = 2;
+	out[12] = char(p.w & 0xff);
+	out[13] = char(p.w >> 8);
+	out[14] = char(p.h & 0xff);
+	out[15] = char(p.h >> 8);
+	out[16] = 32;
+	out[17] = 8;
+	Pixels rows = bottom_up(p);
+	for (size_t i = 0; i < rows.size(); i += 4) {
+		out += char(rows[i + 2]);
+		out += char(rows[i + 1]);
+		out += char(rows[i]);
+		out += char(rows[i + 3]);
+	}
+	return out;
+}
+
+// Serves files through the engine's archive for as long as it lives.
+class Served_Data {
+public:
+	explicit Served_Data(const std::vector<Zok_Member> &members) : archive(make_zok(members))
+	{
+		qel::quarn::zok = new qel::util::ZOK(reinterpret_cast<unsigned char *>(&archive[0]), int(archive.size()));
+	}
+	~Served_Data()
+	{
+		delete qel::quarn::zok;
+		qel::quarn::zok = nullptr;
+	}
+	Served_Data(const Served_Data &) = delete;
+	Served_Data &operator=(const Served_Data &) = delete;
+
+private:
+	std::string archive;
+};
+
+// A 3 by 2 picture whose rows and columns all differ, straight colour.
+inline Picture asymmetric()
+{
+	return {3, 2, {
+		255, 0, 0, 255,   0, 255, 0, 255,   0, 0, 255, 255,
+		10, 20, 30, 255,  40, 50, 60, 128,  0, 0, 0, 0}};
+}
+
+inline Pixels buffer_of(unsigned char *p, size_t bytes)
+{
+	Pixels out(p, p + bytes);
+	delete[] p;
+	return out;
+}
+
+} // namespace test
+
+#endif
