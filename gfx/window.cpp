@@ -310,6 +310,12 @@ void d3d_end_scene()
 	}
 }
 
+HRESULT d3d_reset()
+{
+	d3d_end_scene();
+	return quarn::d3d_device->Reset(&d3d_pp);
+}
+
 void set_initial_d3d_state()
 {
 	IDirect3DDevice9 *device = quarn::d3d_device;

@@ -261,6 +261,32 @@ TEST_F(Gfx_Start, Direct3DInitialState)
 	quarn::create_stencil_buffer = false;
 }
 
+TEST_F(Gfx_Start, Direct3DScenesPair)
+{
+	args({"-opengl"});
+	start();
+	IDirect3DDevice9 *device = quarn::d3d_device;
+	ASSERT_TRUE(device->in_scene());
+	EXPECT_TRUE(gfx::internal::d3d_in_scene);
+	// Beginning again inside the scene asks the device nothing.
+	gfx::internal::d3d_begin_scene();
+	EXPECT_TRUE(device->in_scene());
+
+	// A reset ends the scene first; the back buffer's surface must be given up.
+	device->lose();
+	EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+	gfx_context.render_target->Release();
+	gfx_context.render_target = nullptr;
+	EXPECT_EQ(gfx::internal::d3d_reset(), D3D_OK);
+	EXPECT_FALSE(device->in_scene());
+	EXPECT_FALSE(gfx::internal::d3d_in_scene);
+	gfx::internal::set_initial_d3d_state();
+	EXPECT_TRUE(device->in_scene());
+	gfx::internal::d3d_end_scene();
+	gfx::internal::d3d_end_scene();
+	EXPECT_FALSE(device->in_scene());
+}
+
 TEST_F(Gfx_Start, AFailedStartIsRetriedAtTheGameSize)
 {
 	// The stand-in offers no back buffer wider than 8192.

@@ -128,6 +128,8 @@ void d3d_create_depth_buffer();
 // Scenes pair: a scene begins only outside one and ends only inside one.
 void d3d_begin_scene();
 void d3d_end_scene();
+// Reset with d3d_pp, after ending the scene (a device resets only outside one).
+HRESULT d3d_reset();
 
 // Module state of the rendering core, each defined once for all its Parts.
 extern IDirect3D9 *d3d;
