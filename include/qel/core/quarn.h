@@ -8,7 +8,7 @@
 
 #include "qel/core/types.h"
 
-struct IDirect3DDevice9;
+class IDirect3DDevice9;
 class Cairn_Event;
 
 namespace qel {
