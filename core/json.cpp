@@ -187,8 +187,13 @@ unsigned char *slurp(const std::string &path, int *size)
 	return bytes;
 }
 
+// One byte at a time, as SDL_RWread would give it; a memory stream is read
+// in place, since a call per byte would cost more than the parsing.
 int read_byte(SDL_RWops *rw)
 {
+	if (rw->type == SDL_RWOPS_MEMORY || rw->type == SDL_RWOPS_MEMORY_RO) {
+		return rw->hidden.mem.here < rw->hidden.mem.stop ? *rw->hidden.mem.here++ : -1;
+	}
 	unsigned char c;
 	return SDL_RWread(rw, &c, 1, 1) == 1 ? c : -1;
 }
@@ -233,8 +238,8 @@ JSON::Node *JSON::Node::add_child(Node *child)
 JSON::Node *JSON::Node::add_child(std::string key, std::string value, Type type, void *userdata)
 {
 	Node *child = new Node;
-	child->key = key;
-	child->value = value;
+	child->key = std::move(key);
+	child->value = std::move(value);
 	child->type = type;
 	child->userdata = userdata;
 	return add_child(child);
@@ -554,6 +559,8 @@ void JSON::read_container(Node *node, int c, SDL_RWops *rw)
 	if (++depth > max_depth) {
 		throw LoadError(on_line("Nesting too deep on line %d", line));
 	}
+	// Most containers are small: one allocation holds their children.
+	node->children.reserve(16);
 	if (c == '{') {
 		node->value = "[hash]";
 		read_hash(node, rw);
@@ -638,12 +645,21 @@ void JSON::read_array(Node *node, SDL_RWops *rw)
 
 std::string JSON::read_string(SDL_RWops *rw)
 {
-	return "\"" + read_token(rw, true) + "\"";
+	std::string text(1, '"');
+	append_token(text, rw, true);
+	text += '"';
+	return text;
 }
 
 std::string JSON::read_token(SDL_RWops *rw, bool in_string)
 {
 	std::string text;
+	append_token(text, rw, in_string);
+	return text;
+}
+
+void JSON::append_token(std::string &text, SDL_RWops *rw, bool in_string)
+{
 	int previous = -1;
 	for (;;) {
 		int c = read_char(rw);
@@ -656,7 +672,7 @@ std::string JSON::read_token(SDL_RWops *rw, bool in_string)
 		if (!in_string) {
 			if (c == ']' || c == '}' || c == ',') {
 				unget(c);
-				return text;
+				return;
 			}
 			if (!is_space(c)) {
 				text += static_cast<char>(c);
@@ -665,7 +681,7 @@ std::string JSON::read_token(SDL_RWops *rw, bool in_string)
 		}
 		if (c == '"') {
 			if (previous != '\\') {
-				return text;
+				return;
 			}
 			// An escaped quote is kept doubled, without its backslash.
 			text.back() = '"';
@@ -683,7 +699,7 @@ std::string JSON::read_value(SDL_RWops *rw)
 	return read_token(rw, false);
 }
 
-int JSON::read_char(SDL_RWops *rw)
+inline int JSON::read_char(SDL_RWops *rw)
 {
 	if (pushed_back != -1) {
 		int c = pushed_back;

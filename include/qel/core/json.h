@@ -131,7 +131,9 @@ private:
 	std::string read_string(SDL_RWops *rw);
 	std::string read_token(SDL_RWops *rw, bool in_string);
 	std::string read_value(SDL_RWops *rw);
-	int read_char(SDL_RWops *rw);
+	void append_token(std::string &text, SDL_RWops *rw, bool in_string);
+	// Called for every byte: defined inline where the reader is.
+	inline int read_char(SDL_RWops *rw);
 	void unget(int c);
 	void skip_whitespace(SDL_RWops *rw);
 	// c is '{' or '['.
