@@ -1,11 +1,13 @@
 #include "qel/core/json.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "qel/core/error.h"
+#include "qel/core/libutil.h"
+#include "qel/core/strings.h"
+#include "qel/core/tokenizer.h"
 
 namespace qel {
 namespace util {
@@ -22,25 +24,18 @@ bool is_space(int c)
 	return c == ' ' || (c >= 9 && c <= 13);
 }
 
-std::string on_line(const char *fmt, int line)
-{
-	char buffer[100];
-	snprintf(buffer, sizeof buffer, fmt, line);
-	return buffer;
-}
-
 // Each value type with its type code, its text form and how its text reads.
 template <typename T> struct Kind;
 
 template <> struct Kind<int> {
 	static const Node::Type type = Node::TYPE_INT;
-	static std::string text(int v) { return std::to_string(v); }
+	static std::string text(int v) { return itos(v); }
 	static int read(const std::string &s) { return atoi(s.c_str()); }
 };
 
 template <> struct Kind<unsigned char> {
 	static const Node::Type type = Node::TYPE_BYTE;
-	static std::string text(unsigned char v) { return std::to_string(v); }
+	static std::string text(unsigned char v) { return itos(v); }
 	static unsigned char read(const std::string &s) { return static_cast<unsigned char>(atoi(s.c_str())); }
 };
 
@@ -52,12 +47,7 @@ template <> struct Kind<bool> {
 
 template <> struct Kind<double> {
 	static const Node::Type type = Node::TYPE_DOUBLE;
-	static std::string text(double v)
-	{
-		char buffer[400]; // "%f" of the largest double needs 317
-		snprintf(buffer, sizeof buffer, "%f", v);
-		return buffer;
-	}
+	static std::string text(double v) { return string_printf("%f", v); }
 	static double read(const std::string &s) { return atof(s.c_str()); }
 };
 
@@ -138,55 +128,6 @@ bool mergeable(Node::Type type)
 	return type == Node::TYPE_UNKNOWN || type == Node::TYPE_HASH;
 }
 
-// The pieces of a path: cut at '>' unless a backslash stands before it.
-class Path_Pieces {
-public:
-	explicit Path_Pieces(const std::string &path) : text(path) {}
-
-	std::string next()
-	{
-		if (pos == text.size()) {
-			return "";
-		}
-		size_t cut = text.find('>', pos);
-		while (cut != std::string::npos && cut > 0 && text[cut - 1] == '\\') {
-			cut = text.find('>', cut + 1);
-		}
-		if (cut == std::string::npos) {
-			cut = text.size();
-		}
-		std::string piece = text.substr(pos, cut - pos);
-		pos = cut == text.size() ? cut : cut + 1;
-		return piece;
-	}
-
-private:
-	std::string text;
-	size_t pos = 0;
-};
-
-unsigned char *slurp(const std::string &path, int *size)
-{
-	SDL_RWops *rw = SDL_RWFromFile(path.c_str(), "rb");
-	if (!rw) {
-		throw FileNotFoundError(path);
-	}
-	Sint64 n = SDL_RWsize(rw);
-	if (n < 0 || n > 0x7fffffff) {
-		SDL_RWclose(rw);
-		throw LoadError(path);
-	}
-	unsigned char *bytes = new unsigned char[n > 0 ? n : 1];
-	if (SDL_RWread(rw, bytes, 1, n) != static_cast<size_t>(n)) {
-		SDL_RWclose(rw);
-		delete[] bytes;
-		throw LoadError(path);
-	}
-	SDL_RWclose(rw);
-	*size = static_cast<int>(n);
-	return bytes;
-}
-
 // One byte at a time, as SDL_RWread would give it; a memory stream is read
 // in place, since a call per byte would cost more than the parsing.
 int read_byte(SDL_RWops *rw)
@@ -194,8 +135,7 @@ int read_byte(SDL_RWops *rw)
 	if (rw->type == SDL_RWOPS_MEMORY || rw->type == SDL_RWOPS_MEMORY_RO) {
 		return rw->hidden.mem.here < rw->hidden.mem.stop ? *rw->hidden.mem.here++ : -1;
 	}
-	unsigned char c;
-	return SDL_RWread(rw, &c, 1, 1) == 1 ? c : -1;
+	return SDL_fgetc(rw);
 }
 
 } // namespace
@@ -215,7 +155,7 @@ JSON::Node::~Node()
 
 JSON::Node *JSON::Node::find(std::string path)
 {
-	Path_Pieces pieces(path);
+	Tokenizer pieces(path, '>', false);
 	Node *node = this;
 	for (std::string piece = pieces.next(); !piece.empty(); piece = pieces.next()) {
 		auto it = node->children_by_key.find(piece);
@@ -247,7 +187,7 @@ JSON::Node *JSON::Node::add_child(std::string key, std::string value, Type type,
 
 void JSON::Node::add_nested(std::string path, Node *node)
 {
-	Path_Pieces pieces(path);
+	Tokenizer pieces(path, '>', false);
 	Node *at = this;
 	std::string prefix;
 	for (std::string piece = pieces.next(); !piece.empty(); piece = pieces.next()) {
@@ -515,12 +455,11 @@ void JSON::destroy(Node *node)
 void JSON::read(std::string name, bool from_filesystem)
 {
 	int size = 0;
-	std::unique_ptr<unsigned char[]> bytes(slurp(name, &size));
-	(void)from_filesystem;
+	std::unique_ptr<unsigned char[]> bytes(from_filesystem ?
+		slurp_file_from_filesystem(name, &size) : slurp_file(name, &size));
 	SDL_RWops *rw = SDL_RWFromConstMem(bytes.get(), size);
-	// SDL makes no stream over no bytes.
 	if (!rw) {
-		throw LoadError("Premature end of file");
+		throw LoadError(name);
 	}
 	try {
 		read(rw);
@@ -541,7 +480,7 @@ void JSON::read(SDL_RWops *rw)
 			throw LoadError("Premature end of file");
 		}
 		if (c != '{' && c != '[') {
-			throw LoadError(on_line("Unexpected symbol on line %d", line));
+			throw LoadError(string_printf("Unexpected symbol on line %d", line));
 		}
 		root = new Node;
 		root->key = "[root]";
@@ -557,7 +496,7 @@ void JSON::read(SDL_RWops *rw)
 void JSON::read_container(Node *node, int c, SDL_RWops *rw)
 {
 	if (++depth > max_depth) {
-		throw LoadError(on_line("Nesting too deep on line %d", line));
+		throw LoadError(string_printf("Nesting too deep on line %d", line));
 	}
 	// Most containers are small: one allocation holds their children.
 	node->children.reserve(16);
@@ -606,14 +545,14 @@ void JSON::read_hash(Node *node, SDL_RWops *rw)
 			continue;
 		}
 		if (c != '"') {
-			throw LoadError(on_line("Parse error on line %d, expected } or \"", line));
+			throw LoadError(string_printf("Parse error on line %d, expected } or \"", line));
 		}
 		// The name without its quotes. The member goes into the tree before
 		// its value is read, so a failure frees it with the rest.
 		Node *child = node->add_child(read_token(rw, true), "", Node::TYPE_UNKNOWN, nullptr);
 		skip_whitespace(rw);
 		if (read_char(rw) != ':') {
-			throw LoadError(on_line(": expected on line %d", line));
+			throw LoadError(string_printf(": expected on line %d", line));
 		}
 		parse_node(child, rw);
 	}
@@ -634,10 +573,10 @@ void JSON::read_array(Node *node, SDL_RWops *rw)
 			continue;
 		}
 		if (c == '}') {
-			throw LoadError(on_line("Parse error on line %d, expected ] or ,", line));
+			throw LoadError(string_printf("Parse error on line %d, expected ] or ,", line));
 		}
 		unget(c);
-		Node *child = node->add_child("[" + std::to_string(index) + "]", "", Node::TYPE_UNKNOWN, nullptr);
+		Node *child = node->add_child("[" + itos(index) + "]", "", Node::TYPE_UNKNOWN, nullptr);
 		parse_node(child, rw);
 		index++;
 	}

@@ -204,11 +204,31 @@ TEST(JSON_Reader, from_a_file_system_path)
 	}
 }
 
+TEST(JSON_Reader, through_the_data_layer)
+{
+	// No archive: the data folder beside the executable, which holds no such file.
+	try {
+		JSON missing("no-such-file.json", false);
+		FAIL() << "a missing data file read";
+	}
+	catch (qel::util::FileNotFoundError &e) {
+		const std::string tail = "data/no-such-file.json";
+		ASSERT_GE(e.error_message.size(), tail.size());
+		EXPECT_EQ(e.error_message.substr(e.error_message.size() - tail.size()), tail);
+	}
+}
+
 TEST(JSON_Reader, empty_file_is_an_error)
 {
 	test::Temp_Dir dir;
 	test::write_file(dir / "empty.json", "");
-	EXPECT_THROW(JSON(dir / "empty.json", true), qel::util::LoadError);
+	try {
+		JSON empty(dir / "empty.json", true);
+		FAIL() << "an empty file read";
+	}
+	catch (qel::util::LoadError &e) {
+		EXPECT_EQ(e.error_message, "Load error: " + (dir / "empty.json"));
+	}
 }
 
 TEST(JSON_Document, remove)
