@@ -44,30 +44,47 @@ const std::string &document(int group_size)
 	return group_size ? grouped : flat;
 }
 
-// The argument is the group size: 0 for one hash of every section.
+// Arguments: the group size (0: one hash of every section), and whether
+// freeing the tree is timed too (1) or left out (0).
 void BM_qel_json(benchmark::State &state)
 {
 	const std::string &text = document(static_cast<int>(state.range(0)));
+	bool time_free = state.range(1) != 0;
 	for (auto _ : state) {
 		SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-		qel::util::JSON json(rw);
-		benchmark::DoNotOptimize(json.get_root());
+		qel::util::JSON *json = new qel::util::JSON(rw);
 		SDL_RWclose(rw);
+		benchmark::DoNotOptimize(json->get_root());
+		if (!time_free) {
+			state.PauseTiming();
+		}
+		delete json;
+		if (!time_free) {
+			state.ResumeTiming();
+		}
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_qel_json)->Arg(0)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qel_json)->ArgsProduct({{0, 64}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_nlohmann_json(benchmark::State &state)
 {
 	const std::string &text = document(static_cast<int>(state.range(0)));
+	bool time_free = state.range(1) != 0;
 	for (auto _ : state) {
-		nlohmann::json json = nlohmann::json::parse(text);
+		nlohmann::json *json = new nlohmann::json(nlohmann::json::parse(text));
 		benchmark::DoNotOptimize(json);
+		if (!time_free) {
+			state.PauseTiming();
+		}
+		delete json;
+		if (!time_free) {
+			state.ResumeTiming();
+		}
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_nlohmann_json)->Arg(0)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_nlohmann_json)->ArgsProduct({{0, 64}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
