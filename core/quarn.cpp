@@ -81,6 +81,16 @@ bool static_start(int sdl_flags)
 	SDL_SetEventFilter(event_filter, nullptr);
 	SDL_GameControllerEventState(SDL_ENABLE);
 
+	// Without an archive the engine reads the data folder beside the
+	// executable.
+	zok = nullptr;
+	try {
+		zok = new util::ZOK();
+	}
+	catch (util::Error &e) {
+		util::infomsg(e.error_message + "\n");
+	}
+
 	reset_run_state();
 
 	return true;

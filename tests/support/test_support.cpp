@@ -29,6 +29,16 @@ Temp_Dir::~Temp_Dir()
 	remove_tree(dir);
 }
 
+void enter_home(const Temp_Dir &home)
+{
+	setenv("HOME", home.path().c_str(), 1);
+	setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+	setenv("USERPROFILE", (home / "profile").c_str(), 1);
+	if (chdir(home.path().c_str()) != 0) {
+		throw std::runtime_error("cannot enter " + home.path());
+	}
+}
+
 void remove_tree(const std::string &path)
 {
 	struct stat st;

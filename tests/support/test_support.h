@@ -23,6 +23,10 @@ private:
 	std::string dir;
 };
 
+// Points HOME, the application-data and saved-games folders into the folder
+// and makes it the current directory, so a test touches nothing outside it.
+void enter_home(const Temp_Dir &home);
+
 struct Process_Result {
 	int exit_code;   // -1 when the process died by a signal
 	int signal;      // the signal, or 0

@@ -32,6 +32,9 @@ enum {
 class Cairn_Event {
 public:
 	Cairn_Event();
+	// Member-wise, the whole text array included.
+	Cairn_Event(const Cairn_Event &) = default;
+	Cairn_Event &operator=(const Cairn_Event &) = default;
 	virtual ~Cairn_Event();
 
 	int type;

@@ -1,0 +1,13 @@
+#ifndef QEL_UI_CAIRN6_SDL_H
+#define QEL_UI_CAIRN6_SDL_H
+
+#include <SDL2/SDL.h>
+
+#include "qel/ui/cairn_event.h"
+
+// The toolkit's event for an SDL event; CAIRN_UNKNOWN for any kind it does
+// not carry. Touches arrive only as finger events: SDL's mouse events that
+// emulate them are dropped.
+Cairn_Event cairn_sdl_convert_event(SDL_Event *event);
+
+#endif

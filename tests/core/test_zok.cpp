@@ -1,0 +1,401 @@
+// The archive reader: valid and corrupt archives, shared member buffers,
+// directory mode and the executable form.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "qel/core/error.h"
+#include "qel/core/folders.h"
+#include "qel/core/quarn.h"
+#include "qel/core/zok.h"
+#include "test_support.h"
+#include "zok_writer.h"
+
+using namespace qel;
+
+namespace {
+
+std::string read_all(SDL_RWops *f)
+{
+	std::string s;
+	char buf[4096];
+	size_t n;
+	while ((n = SDL_RWread(f, buf, 1, sizeof buf)) > 0) {
+		s.append(buf, n);
+	}
+	return s;
+}
+
+// An archive held in memory for the life of the object.
+struct Memory_Zok {
+	explicit Memory_Zok(const std::string &bytes) :
+		bytes(bytes),
+		zok(reinterpret_cast<unsigned char *>(&this->bytes[0]), static_cast<int>(this->bytes.size()))
+	{
+	}
+	std::string bytes;
+	util::ZOK zok;
+};
+
+// Runs in a fresh temporary folder as the current directory, with
+// information messages echoed.
+class In_Temp_Dir : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		char buf[4096];
+		ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+		saved = buf;
+		ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+		quarn::error_level = 2;
+		quarn::log_tags = false;
+		quarn::use_cwd = true;
+	}
+	void TearDown() override
+	{
+		ASSERT_EQ(chdir(saved.c_str()), 0);
+	}
+
+	test::Temp_Dir tmp;
+	std::string saved;
+};
+
+} // namespace
+
+TEST(Zok, MembersComeInByteOrderFromTheirOwnStreams)
+{
+	// b is listed first, so its stream comes first in the data section.
+	Memory_Zok m(test::make_zok({{"b", "bravo"}, {"a", std::string(20000, 'a')},
+		{"dir/with space/\xc3\xa9 x.txt", "utf"}, {"B", "upper"}}));
+	std::vector<std::string> names = m.zok.get_all_filenames();
+	EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "b", "dir/with space/\xc3\xa9 x.txt"}));
+	EXPECT_TRUE(m.zok.exists("dir/with space/\xc3\xa9 x.txt"));
+	EXPECT_FALSE(m.zok.exists("dir"));
+	EXPECT_FALSE(m.zok.is_dir_mode());
+
+	std::map<std::string, std::string> expected = {{"b", "bravo"}, {"a", std::string(20000, 'a')},
+		{"dir/with space/\xc3\xa9 x.txt", "utf"}, {"B", "upper"}};
+	for (const std::string &name : names) {
+		int size = -1;
+		SDL_RWops *f = m.zok.open(name, &size, false);
+		ASSERT_NE(f, nullptr) << name;
+		EXPECT_EQ(size, static_cast<int>(expected[name].size()));
+		EXPECT_EQ(read_all(f), expected[name]) << name;
+		m.zok.close(f);
+	}
+}
+
+// The same name twice: the later line's stream counts.
+TEST(Zok, InfoSectionEndings)
+{
+	std::string one = test::zlib_compress("one");
+	std::string two = test::zlib_compress("two");
+	std::string data = one + two;
+	std::string lines = "3 " + std::to_string(one.size()) + " x\n3 " +
+		std::to_string(two.size()) + " x\n";
+	struct Case {
+		const char *what;
+		std::string archive;
+		std::string x;
+	} cases[] = {
+		{"ends with the archive", test::zok_from_parts(data, lines), "two"},
+		{"ends at an empty line", test::zok_from_parts(data, lines + "\nrubbish without end"), "two"},
+		{"last line without its line feed", test::zok_from_parts(data, lines.substr(0, lines.size() - 1)), "two"},
+	};
+	for (Case &c : cases) {
+		Memory_Zok m(c.archive);
+		EXPECT_EQ(m.zok.get_all_filenames(), std::vector<std::string>{"x"}) << c.what;
+		SDL_RWops *f = m.zok.open("x", nullptr, false);
+		ASSERT_NE(f, nullptr) << c.what;
+		EXPECT_EQ(read_all(f), c.x) << c.what;
+		m.zok.close(f);
+	}
+}
+
+TEST(Zok, InfoLinesOf998BytesAreRead)
+{
+	std::string stored = test::zlib_compress("z");
+	std::string prefix = "1 " + std::to_string(stored.size()) + " ";
+	std::string name(998 - prefix.size(), 'n');
+	Memory_Zok m(test::zok_from_parts(stored, prefix + name + "\n"));
+	EXPECT_TRUE(m.zok.exists(name));
+}
+
+TEST(Zok, EveryCorruptBufferIsRefused)
+{
+	std::string bad[] = {"", "ZOK", "ZOK3\n", test::zok_from_parts("", "1 2 a")};
+	for (std::string &b : bad) {
+		std::string message;
+		try {
+			Memory_Zok m(b);
+		}
+		catch (util::Error &e) {
+			message = e.error_message;
+		}
+		EXPECT_EQ(message, "No datafile detected in buffer!") << b;
+	}
+}
+
+// The loader's own messages show in the line that ZOK() logs before it
+// falls back to the data folder.
+TEST_F(In_Temp_Dir, CorruptArchivesNameTheirFault)
+{
+	util::mkdir("data");
+	std::string s = test::zlib_compress("abc");
+	std::string n = std::to_string(s.size());
+	// "3 " + n + " " + long_name is 999 bytes.
+	std::string long_name(999 - 3 - n.size(), 'n');
+	const std::string header = "Invalid ZOK: corrupt header";
+	const std::string info = "Invalid ZOK: corrupt info section";
+	struct Case {
+		std::string archive;
+		std::string message;
+	} cases[] = {
+		{"ZOK3" + std::to_string(s.size()) + "\n", "ZOK magic is unknown! (0x5a4f4b33)"},
+		{"ZO", "ZOK magic is unknown! (0x5a4f0000)"},
+		{"ZOK212", header},
+		{"ZOK2\n", header},
+		{"ZOK2+3\nabc", header},
+		{"ZOK2 3\nabc", header},
+		{"ZOK20x3\nabc", header},
+		{"ZOK299999999999\n", header},
+		{"ZOK2100\n" + s, header},
+		{test::zok_from_parts(s, "3 " + n + "\n"), info},
+		{test::zok_from_parts(s, "3" + n + " a\n"), info},
+		{test::zok_from_parts(s, "-3 " + n + " a\n"), info},
+		{test::zok_from_parts(s, "3 +" + n + " a\n"), info},
+		{test::zok_from_parts(s, " 3 " + n + " a\n"), info},
+		{test::zok_from_parts(s, "3 " + n + "x a\n"), info},
+		{test::zok_from_parts(s, "2147483648 " + n + " a\n"), info},
+		{test::zok_from_parts(s, "3 " + n + " " + long_name + "\n"), info},
+		{test::zok_from_parts(std::string(100, 'd'), "3 50 a\n3 51 b\n"),
+			"Invalid ZOK: total file sizes > data size"},
+		{test::zok_from_parts(s, "3 2147483647 a\n3 2147483647 b\n"),
+			"Invalid ZOK: total file sizes > data size"},
+	};
+	for (const Case &c : cases) {
+		test::write_file("bad.zok", c.archive);
+		test::Stdout_Capture capture;
+		util::ZOK zok;
+		std::string out = capture.stop();
+		EXPECT_EQ(out, "Using bad.zok.\nCouldn't load ZOK (" + c.message +
+			"), trying to load from the filesystem...\nUsing data/.\n") << c.archive;
+		EXPECT_TRUE(zok.is_dir_mode());
+		EXPECT_FALSE(zok.exists("a"));
+	}
+}
+
+TEST(Zok, SharedBufferIsFreedAfterBothCloses)
+{
+	Memory_Zok m(test::make_zok({{"m", "member"}}));
+	SDL_RWops *a = m.zok.open("m", nullptr, false);
+	SDL_RWops *b = m.zok.open("m", nullptr, false);
+	ASSERT_NE(a, nullptr);
+	ASSERT_NE(b, nullptr);
+	EXPECT_NE(a, b);
+	EXPECT_EQ(read_all(a), "member");
+	m.zok.close(a);
+	EXPECT_EQ(read_all(b), "member");
+
+	// A copy while another stream shares the buffer; the buffer itself
+	// once nothing else holds it.
+	int size = 0;
+	unsigned char *copy = reinterpret_cast<unsigned char *>(m.zok.open("m", &size, true));
+	EXPECT_EQ(std::string(reinterpret_cast<char *>(copy), size), "member");
+	delete[] copy;
+	m.zok.close(b);
+	unsigned char *own = reinterpret_cast<unsigned char *>(m.zok.open("m", &size, true));
+	EXPECT_EQ(std::string(reinterpret_cast<char *>(own), size), "member");
+	delete[] own;
+
+	SDL_RWops *c = m.zok.open("m", nullptr, false);
+	SDL_RWclose(c);
+	m.zok.free_data(c);
+
+	quarn::error_level = 2;
+	quarn::log_tags = false;
+	test::Stdout_Capture capture;
+	{
+		Memory_Zok gone(m.bytes);
+	}
+	EXPECT_EQ(capture.stop(), "");
+}
+
+TEST(Zok, UnclosedMembersAreReportedAndFreed)
+{
+	quarn::error_level = 2;
+	quarn::log_tags = false;
+	test::Stdout_Capture capture;
+	SDL_RWops *f;
+	{
+		Memory_Zok m(test::make_zok({{"left open", "x"}, {"closed", "y"}}));
+		f = m.zok.open("left open", nullptr, false);
+		m.zok.close(m.zok.open("closed", nullptr, false));
+	}
+	EXPECT_EQ(capture.stop(), "Unfreed ZOK data (unclosed file): left open!\n");
+	SDL_RWclose(f);
+}
+
+TEST(Zok, MembersThatCannotBeServed)
+{
+	std::string good = test::zlib_compress("12345");
+	std::string n = std::to_string(good.size());
+	std::string garbage(good.size(), '\x55');
+	std::string data = good + good + good + garbage + good;
+	std::string info = "4 " + n + " longer than stated\n" + "6 " + n + " shorter than stated\n" +
+		"2000000000 " + n + " huge\n" + "5 " + n + " garbage\n" + "5 " + n + " good\n";
+	Memory_Zok m(test::zok_from_parts(data, info));
+	for (const char *name : {"longer than stated", "shorter than stated", "huge", "garbage", "missing"}) {
+		EXPECT_EQ(m.zok.open(name, nullptr, false), nullptr) << name;
+		int size = 0;
+		EXPECT_EQ(m.zok.open(name, &size, true), nullptr) << name;
+	}
+	EXPECT_EQ(m.zok.get_all_filenames().size(), 5u);
+	EXPECT_FALSE(m.zok.exists("missing"));
+	SDL_RWops *f = m.zok.open("good", nullptr, false);
+	EXPECT_EQ(read_all(f), "12345");
+	m.zok.close(f);
+}
+
+TEST(Zok, EmptyMemberOpensAsAnEmptyStream)
+{
+	Memory_Zok m(test::make_zok({{"empty", ""}}));
+	int size = -1;
+	SDL_RWops *f = m.zok.open("empty", &size, false);
+	ASSERT_NE(f, nullptr);
+	EXPECT_EQ(size, 0);
+	EXPECT_EQ(SDL_RWsize(f), 0);
+	EXPECT_EQ(read_all(f), "");
+	m.zok.close(f);
+	unsigned char *raw = reinterpret_cast<unsigned char *>(m.zok.open("empty", &size, true));
+	EXPECT_NE(raw, nullptr);
+	delete[] raw;
+}
+
+TEST_F(In_Temp_Dir, FirstArchiveOfTheFolderInByteOrder)
+{
+	util::mkdir("0.zok");
+	test::write_file("b.zok", test::make_zok({{"from", "b"}}));
+	test::write_file("a.zok", test::make_zok({{"from", "a"}}));
+	test::Stdout_Capture capture;
+	util::ZOK zok;
+	EXPECT_EQ(capture.stop(), "Using a.zok.\n");
+	SDL_RWops *f = zok.open("from", nullptr, false);
+	EXPECT_EQ(read_all(f), "a");
+	zok.close(f);
+}
+
+TEST_F(In_Temp_Dir, DirectoryModeServesTheDataFolder)
+{
+	util::mkdir("data");
+	util::mkdir("data/gfx");
+	util::mkdir("data/.hidden");
+	test::write_file("data/a.txt", "alpha");
+	test::write_file("data/gfx/b.png", "png");
+	test::write_file("data/gfx/empty", "");
+	test::write_file("data/.hidden/c", "c");
+	test::write_file("data/.dot", "d");
+
+	std::string out;
+	{
+		test::Stdout_Capture capture;
+		util::ZOK zok;
+		out = capture.stop();
+	}
+	EXPECT_EQ(out, "Using data/.\n");
+	util::ZOK zok;
+	ASSERT_TRUE(zok.is_dir_mode());
+	std::vector<std::string> names = zok.get_all_filenames();
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "gfx/b.png", "gfx/empty"}));
+
+	int size = 0;
+	SDL_RWops *f = zok.open("gfx/b.png", &size, false);
+	EXPECT_EQ(size, 3);
+	EXPECT_EQ(read_all(f), "png");
+	zok.close(f);
+	f = zok.open("gfx/empty", &size, false);
+	ASSERT_NE(f, nullptr);
+	EXPECT_EQ(read_all(f), "");
+	zok.close(f);
+	unsigned char *raw = reinterpret_cast<unsigned char *>(zok.open("a.txt", &size, true));
+	EXPECT_EQ(std::string(reinterpret_cast<char *>(raw), size), "alpha");
+	delete[] raw;
+	EXPECT_EQ(zok.open("missing", &size, false), nullptr);
+
+	test::Stdout_Capture capture;
+	SDL_RWops *left_open;
+	{
+		util::ZOK other;
+		left_open = other.open("a.txt", nullptr, false);
+	}
+	EXPECT_EQ(capture.stop(), "Using data/.\nUnclosed file!\n");
+	SDL_RWclose(left_open);
+}
+
+TEST_F(In_Temp_Dir, NoArchiveAndNoDataFolder)
+{
+	test::write_file("datafile", "");
+	std::string message;
+	try {
+		util::ZOK zok;
+	}
+	catch (util::Error &e) {
+		message = e.error_message;
+	}
+	EXPECT_EQ(message, "No ZOK archive or data/ directory found!");
+}
+
+// Run only inside a copy of this program that carries an archive.
+TEST(ZokExe, DISABLED_Probe)
+{
+	const char *extra = getenv("QEL_TEST_EXTRA_BYTES");
+	quarn::zok_extra_bytes_after_exe_data = extra ? atoi(extra) : 0;
+	quarn::error_level = 2;
+	quarn::log_tags = false;
+	try {
+		util::ZOK zok("ignored");
+		for (const std::string &name : zok.get_all_filenames()) {
+			SDL_RWops *f = zok.open(name, nullptr, false);
+			printf("[%s=%s]\n", name.c_str(), f ? read_all(f).c_str() : "(null)");
+			zok.close(f);
+		}
+	}
+	catch (util::Error &e) {
+		printf("error: %s\n", e.error_message.c_str());
+	}
+}
+
+TEST(ZokExe, ArchiveAppendedToTheExecutable)
+{
+	test::Temp_Dir tmp;
+	std::string self = test::read_file("/proc/self/exe");
+	ASSERT_FALSE(self.empty());
+	std::string archive = test::make_zok({{"a.txt", "alpha"}, {"d/b.txt", "bravo"}});
+	struct Case {
+		std::string tail;
+		int extra;
+		std::string output;
+	} cases[] = {
+		{archive + test::exe_trailer(archive, 0), 0,
+			"Using EXE data.\n[a.txt=alpha]\n[d/b.txt=bravo]\n"},
+		{archive + test::exe_trailer(archive, 3), 3,
+			"Using EXE data.\n[a.txt=alpha]\n[d/b.txt=bravo]\n"},
+		{archive + test::exe_trailer(archive, 3), 0, "error: No data in executable!\n"},
+		{"", 0, "error: No data in executable!\n"},
+	};
+	for (const Case &c : cases) {
+		std::string probe = tmp / "probe";
+		test::write_file(probe, self + c.tail);
+		chmod(probe.c_str(), 0755);
+		test::Process_Result r = test::run_process(probe,
+			{"--gtest_also_run_disabled_tests", "--gtest_filter=ZokExe.DISABLED_Probe"},
+			tmp.path(), {{"QEL_TEST_EXTRA_BYTES", std::to_string(c.extra)}});
+		EXPECT_EQ(r.exit_code, 0) << r.output;
+		EXPECT_NE(r.output.find("[ RUN      ] ZokExe.DISABLED_Probe\n" + c.output + "[       OK ]"),
+			std::string::npos) << r.output;
+	}
+}

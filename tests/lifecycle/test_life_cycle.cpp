@@ -1,0 +1,162 @@
+// The engine module's chains, with recording stand-ins for the hooks of the
+// modules that are not built yet. They replace the engine library's own
+// definitions at link time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qel/audio/audio.h"
+#include "qel/core/error.h"
+#include "qel/core/quarn.h"
+#include "qel/gfx/gfx.h"
+#include "qel/gfx/image.h"
+#include "qel/ui/input.h"
+#include "test_support.h"
+
+using namespace qel;
+
+namespace {
+
+std::vector<std::string> calls;
+bool gfx_static_start_answer = true;
+bool gfx_start_answer = true;
+bool input_start_answer = true;
+bool audio_static_start_answer = true;
+
+void record(const std::string &call)
+{
+	calls.push_back(call);
+}
+
+} // namespace
+
+namespace qel {
+namespace gfx {
+bool static_start() { record("gfx::static_start"); return gfx_static_start_answer; }
+bool start(int w, int h, bool integer, int ww, int wh)
+{
+	record("gfx::start " + std::to_string(w) + " " + std::to_string(h) + " " +
+		std::to_string(integer) + " " + std::to_string(ww) + " " + std::to_string(wh));
+	return gfx_start_answer;
+}
+void end() { record("gfx::end"); }
+void static_end() { record("gfx::static_end"); }
+int Image::get_unfreed_count() { record("Image::get_unfreed_count"); return 2; }
+} // namespace gfx
+namespace audio {
+bool static_start() { record("audio::static_start"); return audio_static_start_answer; }
+bool start() { record("audio::start"); return true; }
+void end() { record("audio::end"); }
+} // namespace audio
+namespace input {
+Focus_Event::~Focus_Event() {}
+bool start() { record("input::start"); return input_start_answer; }
+void end() { record("input::end"); }
+} // namespace input
+} // namespace qel
+
+namespace {
+
+class Life_Cycle : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		test::enter_home(home);
+		calls.clear();
+	}
+	test::Temp_Dir home;
+};
+
+} // namespace
+
+TEST_F(Life_Cycle, ChainsCallTheHooksInOrder)
+{
+	ASSERT_TRUE(quarn::static_start_all(0));
+	ASSERT_TRUE(quarn::start_all(320, 240, true, 640, 480));
+	quarn::end_all();
+	quarn::static_end_all();
+	EXPECT_EQ(calls, (std::vector<std::string>{
+		"audio::static_start",
+		"gfx::static_start",
+		"audio::start",
+		"gfx::start 320 240 1 640 480",
+		"input::start",
+		"input::end",
+		"gfx::end",
+		"Image::get_unfreed_count",
+		"audio::end",
+		"gfx::static_end",
+	}));
+}
+
+TEST_F(Life_Cycle, StaticChainStopsAtTheFirstFalse)
+{
+	audio_static_start_answer = false;
+	EXPECT_FALSE(quarn::static_start_all(0));
+	EXPECT_EQ(calls, (std::vector<std::string>{"audio::static_start"}));
+	audio_static_start_answer = true;
+
+	calls.clear();
+	gfx_static_start_answer = false;
+	EXPECT_FALSE(quarn::static_start_all(0));
+	gfx_static_start_answer = true;
+	quarn::static_end_all();
+}
+
+TEST_F(Life_Cycle, GraphicsFailure)
+{
+	ASSERT_TRUE(quarn::static_start_all(0));
+	gfx_start_answer = false;
+	calls.clear();
+	try {
+		quarn::start_all(100, 100, false, 100, 100);
+		FAIL() << "no error";
+	}
+	catch (util::Error &e) {
+		EXPECT_EQ(e.error_message, "gfx::start failed.");
+	}
+	EXPECT_EQ(calls, (std::vector<std::string>{"audio::start", "gfx::start 100 100 0 100 100", "audio::end"}));
+	EXPECT_EQ(quarn::zok, nullptr);
+	EXPECT_EQ(quarn::widget_sfx, nullptr);
+	// The engine's own objects of start remain until end, which is safe now.
+	EXPECT_NE(quarn::cairn_event, nullptr);
+	quarn::end_all();
+	EXPECT_EQ(quarn::cairn_event, nullptr);
+	quarn::static_end_all();
+	gfx_start_answer = true;
+}
+
+TEST_F(Life_Cycle, InputFailure)
+{
+	ASSERT_TRUE(quarn::static_start_all(0));
+	input_start_answer = false;
+	calls.clear();
+	try {
+		quarn::start_all(100, 100, false, 100, 100);
+		FAIL() << "no error";
+	}
+	catch (util::Error &e) {
+		EXPECT_EQ(e.error_message, "input::start failed.");
+	}
+	EXPECT_EQ(calls, (std::vector<std::string>{
+		"audio::start", "gfx::start 100 100 0 100 100", "input::start", "gfx::end", "audio::end"}));
+	EXPECT_EQ(quarn::zok, nullptr);
+	EXPECT_EQ(quarn::widget_sfx, nullptr);
+	quarn::end_all();
+	quarn::static_end_all();
+	input_start_answer = true;
+}
+
+TEST_F(Life_Cycle, EndLogsTheUnfreedImageCount)
+{
+	ASSERT_TRUE(quarn::static_start_all(0));
+	ASSERT_TRUE(quarn::start_all(100, 100, false, 100, 100));
+	quarn::log_tags = false;
+	quarn::error_level = 2;
+	test::Stdout_Capture capture;
+	quarn::end();
+	EXPECT_EQ(capture.stop(), "2 unfreed images.\n");
+	quarn::end_all();
+	quarn::static_end_all();
+}

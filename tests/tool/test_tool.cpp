@@ -1,0 +1,185 @@
+// The extraction tool as a real process in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <random>
+#include <sys/stat.h>
+
+#include "test_support.h"
+#include "zok_writer.h"
+
+namespace {
+
+test::Process_Result run_tool(const test::Temp_Dir &dir)
+{
+	return test::run_process(QEL_TOOL_PATH, {}, dir.path());
+}
+
+std::string noise(size_t n)
+{
+	std::mt19937 random(1234);
+	std::string s(n, '\0');
+	for (char &c : s) {
+		c = static_cast<char>(random());
+	}
+	return s;
+}
+
+// Every path under a folder, folders ending with '/'.
+void walk(const std::string &root, const std::string &prefix, std::vector<std::string> &out)
+{
+	DIR *d = opendir((root + "/" + prefix).c_str());
+	if (!d) {
+		return;
+	}
+	while (struct dirent *e = readdir(d)) {
+		std::string name = e->d_name;
+		if (name == "." || name == ".." || name == ".process-output") {
+			continue;
+		}
+		struct stat st;
+		stat((root + "/" + prefix + name).c_str(), &st);
+		if (S_ISDIR(st.st_mode)) {
+			out.push_back(prefix + name + "/");
+			walk(root, prefix + name + "/", out);
+		}
+		else {
+			out.push_back(prefix + name);
+		}
+	}
+	closedir(d);
+	std::sort(out.begin(), out.end());
+}
+
+std::vector<std::string> tree(const test::Temp_Dir &dir)
+{
+	std::vector<std::string> out;
+	walk(dir.path(), "", out);
+	return out;
+}
+
+size_t count(const std::string &text, const std::string &part)
+{
+	size_t n = 0;
+	for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+		n++;
+	}
+	return n;
+}
+
+} // namespace
+
+TEST(Tool, WritesEveryMemberByteForByte)
+{
+	test::Temp_Dir dir;
+	std::vector<test::Zok_Member> members = {
+		{"a.txt", "alpha\n"},
+		{"gfx/x/y.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+		{"folder with spaces/file name.txt", "spaces"},
+		{"\xc3\xa9t\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac.txt", "utf-8"},
+		{"empty/nothing", ""},
+		{"big/noise.bin", noise(50000)},
+		{"win\\sub\\c.txt", "backslashes"},
+	};
+	test::write_file(dir / "test.zok", test::make_zok(members));
+
+	for (int run = 0; run < 2; run++) {
+		test::Process_Result r = run_tool(dir);
+		EXPECT_EQ(r.exit_code, 0) << r.output;
+		EXPECT_EQ(count(r.output, "Using test.zok.\n"), 1u) << r.output;
+		EXPECT_EQ(test::read_file(dir / "data/a.txt"), "alpha\n");
+		EXPECT_EQ(test::read_file(dir / "data/gfx/x/y.png"), members[1].bytes);
+		EXPECT_EQ(test::read_file(dir / "data/folder with spaces/file name.txt"), "spaces");
+		EXPECT_EQ(test::read_file(dir / "data/\xc3\xa9t\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac.txt"), "utf-8");
+		EXPECT_TRUE(test::file_exists(dir / "data/empty/nothing"));
+		EXPECT_EQ(test::read_file(dir / "data/empty/nothing"), "");
+		EXPECT_EQ(test::read_file(dir / "data/big/noise.bin"), members[5].bytes);
+		EXPECT_EQ(test::read_file(dir / "data/win/sub/c.txt"), "backslashes");
+	}
+	EXPECT_GT(test::zlib_compress(members[5].bytes).size(), 8192u);
+	EXPECT_EQ(tree(dir), (std::vector<std::string>{
+		"data/", "data/a.txt", "data/big/", "data/big/noise.bin", "data/empty/",
+		"data/empty/nothing", "data/folder with spaces/", "data/folder with spaces/file name.txt",
+		"data/gfx/", "data/gfx/x/", "data/gfx/x/y.png", "data/win/", "data/win/sub/",
+		"data/win/sub/c.txt", "data/\xc3\xa9t\xc3\xa9/",
+		"data/\xc3\xa9t\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac.txt", "test.zok"}));
+}
+
+TEST(Tool, LeavesALoneDataFolderAsItIs)
+{
+	test::Temp_Dir dir;
+	mkdir((dir / "data").c_str(), 0777);
+	mkdir((dir / "data/sub").c_str(), 0777);
+	test::write_file(dir / "data/a.txt", "keep");
+	test::write_file(dir / "data/sub/b.bin", noise(1000));
+
+	test::Process_Result r = run_tool(dir);
+	EXPECT_NE(r.exit_code, 0);
+	EXPECT_NE(r.output.find("No ZOK archive found: nothing extracted.\n"), std::string::npos) << r.output;
+	EXPECT_EQ(test::read_file(dir / "data/a.txt"), "keep");
+	EXPECT_EQ(test::read_file(dir / "data/sub/b.bin"), noise(1000));
+	EXPECT_EQ(tree(dir), (std::vector<std::string>{"data/", "data/a.txt", "data/sub/", "data/sub/b.bin"}));
+}
+
+TEST(Tool, NoArchiveAndNoDataFolderIsFatal)
+{
+	test::Temp_Dir dir;
+	test::Process_Result r = run_tool(dir);
+	EXPECT_NE(r.exit_code, 0);
+	EXPECT_NE(r.output.find("Fatal error: No ZOK archive or data/ directory found!\n"),
+		std::string::npos) << r.output;
+	EXPECT_TRUE(tree(dir).empty());
+}
+
+TEST(Tool, NamesThatLeadOutsideDataAreSkipped)
+{
+	test::Temp_Dir dir;
+	std::vector<test::Zok_Member> members = {
+		{"../up.txt", "x"},
+		{"a/../../up2.txt", "x"},
+		{"..\\up3.txt", "x"},
+		{"ok\\..\\..\\up4.txt", "x"},
+		{dir / "absolute.txt", "x"},
+		{"\\root.txt", "x"},
+		{"", "x"},
+		{std::string("nul\0.txt", 8), "x"},
+		{"a/..b/c..", "inside"},
+		{"good.txt", "good"},
+	};
+	test::write_file(dir / "t.zok", test::make_zok(members));
+	test::Process_Result r = run_tool(dir);
+	EXPECT_NE(r.exit_code, 0);
+	EXPECT_EQ(count(r.output, "the name leads outside data/"), 8u) << r.output;
+	EXPECT_EQ(tree(dir), (std::vector<std::string>{"data/", "data/a/", "data/a/..b/",
+		"data/a/..b/c..", "data/good.txt", "t.zok"}));
+	EXPECT_EQ(test::read_file(dir / "data/good.txt"), "good");
+	EXPECT_FALSE(test::file_exists(dir.path() + "/../up.txt"));
+	EXPECT_FALSE(test::file_exists("/root.txt"));
+}
+
+// A member that cannot be inflated, or whose file cannot be opened, is
+// skipped; a good file already in its place keeps its bytes.
+TEST(Tool, UnreadableMembersLeaveOldFilesAlone)
+{
+	test::Temp_Dir dir;
+	mkdir((dir / "data").c_str(), 0777);
+	mkdir((dir / "data/folder").c_str(), 0777);
+	test::write_file(dir / "data/a.txt", "good old bytes");
+
+	std::string corrupt(20, '\x55');
+	std::string fine = test::zlib_compress("fine");
+	std::string dir_member = test::zlib_compress("d");
+	std::string data = corrupt + fine + dir_member;
+	std::string info = "10 20 a.txt\n4 " + std::to_string(fine.size()) + " b.txt\n1 " +
+		std::to_string(dir_member.size()) + " folder\n";
+	test::write_file(dir / "c.zok", test::zok_from_parts(data, info));
+
+	test::Process_Result r = run_tool(dir);
+	EXPECT_NE(r.exit_code, 0);
+	EXPECT_NE(r.output.find("Skipping a.txt: it cannot be read from the archive.\n"),
+		std::string::npos) << r.output;
+	EXPECT_NE(r.output.find("Skipping folder: can't open data/folder for writing.\n"),
+		std::string::npos) << r.output;
+	EXPECT_EQ(test::read_file(dir / "data/a.txt"), "good old bytes");
+	EXPECT_EQ(test::read_file(dir / "data/b.txt"), "fine");
+}
