@@ -7,6 +7,7 @@
 #include "qel/audio/flac.h"
 #include "qel/audio/vorbis.h"
 #include "qel/core/error.h"
+#include "qel/core/libutil.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
 
@@ -34,7 +35,7 @@ Sample::Sample(std::string name, bool from_filesystem) :
 		}
 	}
 	else {
-		throw util::LoadError("Error loading " + name);
+		file = util::open_file("audio/samples/" + name, nullptr, false);
 	}
 
 	if (!ogg && !flac) {
@@ -101,7 +102,12 @@ void Sample::load_wav(SDL_RWops *file)
 
 void Sample::close_stream(SDL_RWops *file)
 {
-	SDL_RWclose(file);
+	if (from_filesystem) {
+		SDL_RWclose(file);
+	}
+	else {
+		util::close_file(file);
+	}
 }
 
 Sample::~Sample()

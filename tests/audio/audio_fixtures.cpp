@@ -1,6 +1,7 @@
 #include "audio_fixtures.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -242,6 +243,8 @@ bool start_audio(const std::vector<std::string> &args)
 	qel::quarn::argc = static_cast<int>(command_line.size());
 	qel::quarn::argv = command_pointers.data();
 	qel::quarn::sfx_volume = 1.0;
+	// Unless a test chose another (the disk driver), output is discarded.
+	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
 		throw std::runtime_error(SDL_GetError());
 	}
@@ -290,6 +293,33 @@ std::vector<Uint8> Mixer_Capture::next_bytes(int bytes_per_value)
 	std::vector<Uint8> out(static_cast<size_t>(spec.samples) * spec.channels * bytes_per_value, 0xee);
 	qel::audio::internal::audio_callback(nullptr, out.data(), static_cast<int>(out.size()));
 	return out;
+}
+
+void Audio_Test::SetUp()
+{
+	ASSERT_TRUE(start_audio());
+}
+
+void Audio_Test::TearDown()
+{
+	stop_audio();
+}
+
+std::string Audio_Test::ramp_wav(int frames, const std::string &name)
+{
+	std::vector<float> values;
+	for (int i = 0; i < frames; i++) {
+		values.push_back(ramp(i));
+		values.push_back(-ramp(i));
+	}
+	std::string path = dir / name;
+	write_file(path, make_wav_float(44100, 2, values));
+	return path;
+}
+
+std::vector<qel::audio::Sample_Instance *> &Audio_Test::playing()
+{
+	return qel::audio::internal::audio_context.playing_sample_instances;
 }
 
 } // namespace test

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "qel/audio/sample.h"
+#include "test_support.h"
 
 namespace test {
 
@@ -58,6 +62,24 @@ public:
 	std::vector<float> frames(int buffers);
 	// One buffer as raw bytes, whatever the output format.
 	std::vector<Uint8> next_bytes(int bytes_per_value);
+};
+
+// The engine's audio started with the default options (44100 Hz, 32-bit
+// float, mono, 512 frames), a folder for sound files, and ramps: frame i
+// holds (i + 1) / 4096, exact in every float operation the mixer does.
+class Audio_Test : public testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// A 32-bit float stereo WAV at 44100 Hz, which SDL leaves as it is:
+	// left the ramp, right its negation.
+	std::string ramp_wav(int frames, const std::string &name = "ramp.wav");
+	static float ramp(int i) { return static_cast<float>(i + 1) / 4096.0f; }
+	// The instances the mixer holds.
+	static std::vector<qel::audio::Sample_Instance *> &playing();
+
+	Temp_Dir dir;
 };
 
 } // namespace test

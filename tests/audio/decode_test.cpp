@@ -214,14 +214,13 @@ TEST(Vorbis, EndOfAnotherLogicalStreamDoesNotEndTheFirst)
 	std::string other = test::make_ogg(22050, 1, test::sine(440, 22050, 2000, 1));
 	std::vector<std::string> pages_of_first = pages_with_serial(first, 1);
 	std::vector<std::string> pages_of_other = pages_with_serial(other, 2);
-	std::string muxed = pages_of_first[0];
-	for (size_t i = 1; i < std::max(pages_of_first.size(), pages_of_other.size()) + 1; i++) {
-		if (i - 1 < pages_of_other.size()) {
-			muxed += pages_of_other[i - 1];
-		}
-		if (i < pages_of_first.size()) {
-			muxed += pages_of_first[i];
-		}
+	// The other stream starts and ends among the first one's headers.
+	std::string muxed = pages_of_first[0] + pages_of_other[0] + pages_of_first[1];
+	for (size_t i = 1; i < pages_of_other.size(); i++) {
+		muxed += pages_of_other[i];
+	}
+	for (size_t i = 2; i < pages_of_first.size(); i++) {
+		muxed += pages_of_first[i];
 	}
 	Decoded d = vorbis(muxed);
 	ASSERT_TRUE(d.data) << d.message;
