@@ -84,6 +84,10 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder *, const
 	if (!client->have_info) {
 		set_info(client, header.sample_rate, header.channels, header.bits_per_sample);
 	}
+	// STREAMINFO too must say 16 bits, since the sample's format comes from it.
+	if (client->spec->format != AUDIO_S16LSB) {
+		return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+	}
 	const unsigned channels = client->spec->channels;
 	if (header.channels != channels) {
 		client->failure = "the channel count changes within the stream";

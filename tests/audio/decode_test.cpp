@@ -293,6 +293,12 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 		info[17] = static_cast<unsigned char>(total);
 	}
 
+	// STREAMINFO says 24 bits over frames of 16: the bits per sample are
+	// the 5 bits after the rate and channel count.
+	std::string info_24 = good;
+	info_24[8 + 12] = static_cast<char>(info_24[8 + 12] | 0x01);
+	info_24[8 + 13] = static_cast<char>((info_24[8 + 13] & 0x0f) | 0x70);
+
 	std::vector<Sint32> wide;
 	for (Sint16 v : tone) {
 		wide.push_back(v * 256);
@@ -318,6 +324,7 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 			"FLAC decoding failed: FLAC__STREAM_DECODER_ABORTED.\n"},
 		{"8 bits", test::make_flac(44100, 2, narrow, bits8),
 			"FLAC decoding failed: FLAC__STREAM_DECODER_ABORTED.\n"},
+		{"24 bits in STREAMINFO only", info_24, "FLAC decoding failed: FLAC__STREAM_DECODER_ABORTED.\n"},
 		{"empty", "", "FLAC decoding failed: "},
 		{"not FLAC", std::string(3000, 'x'), "FLAC decoding failed: "},
 		{"only the header", good.substr(0, 42), "FLAC decoding failed: "},

@@ -100,10 +100,12 @@ TEST(Device, SecondRunPlaysAgain)
 	for (int run = 0; run < 2; run++) {
 		SCOPED_TRACE(run);
 		ASSERT_TRUE(test::start_audio());
-		qel::audio::Sample sample(dir / "a.wav", true);
-		test::Mixer_Capture mixer;
-		ASSERT_TRUE(sample.play(false));
-		EXPECT_EQ(mixer.next()[0], 0.25f);
+		{
+			qel::audio::Sample sample(dir / "a.wav", true);
+			test::Mixer_Capture mixer;
+			ASSERT_TRUE(sample.play(false));
+			EXPECT_EQ(mixer.next()[0], 0.25f);
+		}
 		test::stop_audio();
 	}
 }
