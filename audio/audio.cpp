@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "qel/audio/mml.h"
 #include "qel/audio/sample.h"
@@ -122,12 +128,116 @@ void check_format(const Sample_Instance *instance)
 	}
 }
 
-// Catmull-Rom spline through a, b, c, d, between b (t = 0) and c (t = 1).
-inline float spline(float a, float b, float c, float d, float t)
+// Catmull-Rom spline through a, b, c, d, between b (t = 0) and c (t = 1);
+// of floats, or of four lanes of them.
+template <typename T>
+inline T spline(T a, T b, T c, T d, T t)
 {
-	return b + t * (0.5f * (c - a) + t * ((a - 2.5f * b + 2.0f * c - 0.5f * d) +
-		t * (1.5f * (b - c) + 0.5f * (d - a))));
+	T c1 = 0.5f * (c - a);
+	T c3 = 0.5f * (d - a) + 1.5f * (b - c);
+	T c2 = (a - b) + c1 - c3;
+	return b + t * (c1 + t * (c2 + t * c3));
 }
+
+#ifdef __SSE2__
+// The raw values of frames f - 1 to f + 2 of the first channel, with Stride
+// channels (0: channels of them).
+template <int Stride, typename Source>
+inline __m128 neighbours(const Source &source, int f, size_t channels)
+{
+	size_t s = (f - 1) * channels;
+	return _mm_set_ps(source.raw(s + 3 * channels), source.raw(s + 2 * channels),
+		source.raw(s + channels), source.raw(s));
+}
+
+template <int Stride>
+inline __m128 neighbours(const S16_Source &source, int f, size_t channels)
+{
+	const __m128i *at = reinterpret_cast<const __m128i *>(source.data + 2 * Stride * (f - 1));
+	if (Stride == 1) {
+		__m128i v = _mm_loadl_epi64(at);
+		return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+	}
+	if (Stride == 2) {
+		return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(at), 16), 16));
+	}
+	return neighbours<0, S16_Source>(source, f, channels);
+}
+
+template <int Stride>
+inline __m128 neighbours(const F32_Source &source, int f, size_t channels)
+{
+	const float *at = reinterpret_cast<const float *>(source.data) + Stride * (f - 1);
+	if (Stride == 1) {
+		return _mm_loadu_ps(at);
+	}
+	if (Stride == 2) {
+		return _mm_shuffle_ps(_mm_loadu_ps(at), _mm_loadu_ps(at + 4), _MM_SHUFFLE(2, 0, 2, 0));
+	}
+	return neighbours<0, F32_Source>(source, f, channels);
+}
+
+// The interpolated pass on a mono device four frames at a time, as long as
+// every neighbour lies inside the data. Within the pass the positions step
+// in 32.32 fixed point from the pass's start: over a pass they stray less
+// than 2^-24 frame from the double ones. Answers the frames it mixed.
+template <int Stride, typename Source>
+unsigned mix_interpolated_fours(const Source &source, size_t channels, double start, double step,
+	int64_t last, float *to, unsigned k, float gain)
+{
+	const double fixed = 4294967296.0;
+	double p = start * step;
+	uint64_t frame = static_cast<uint64_t>(p);
+	uint64_t q = (frame << 32) + static_cast<uint64_t>((p - frame) * fixed);
+	uint64_t dq = static_cast<uint64_t>(step * fixed + 0.5);
+	__m128i q01 = _mm_set_epi64x(static_cast<long long>(q + dq), static_cast<long long>(q));
+	__m128i q23 = _mm_set_epi64x(static_cast<long long>(q + 3 * dq), static_cast<long long>(q + 2 * dq));
+	const __m128i four = _mm_set1_epi64x(static_cast<long long>(4 * dq));
+	const __m128i million = _mm_set1_epi32(1000000);
+	const __m128i one = _mm_set1_epi32(1);
+	const __m128 micro = _mm_set1_ps(1e-6f);
+	const __m128 g = _mm_set1_ps(gain);
+	unsigned i = 0;
+	for (; i + 4 <= k; i += 4) {
+		// The frames are the high halves; the spline's steps, a million
+		// to a frame, come from the low ones.
+		__m128i f = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(q01), _mm_castsi128_ps(q23),
+			_MM_SHUFFLE(3, 1, 3, 1)));
+		int f3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 3));
+		if (f3 + 2 > last) {
+			break;
+		}
+		__m128i n = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_mul_epu32(q01, million)),
+			_mm_castsi128_ps(_mm_mul_epu32(q23, million)), _MM_SHUFFLE(3, 1, 3, 1)));
+		__m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(n, one)), micro);
+
+		__m128 a = neighbours<Stride>(source, _mm_cvtsi128_si32(f), channels);
+		__m128 b = neighbours<Stride>(source, _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 1)), channels);
+		__m128 c = neighbours<Stride>(source, _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 2)), channels);
+		__m128 d = neighbours<Stride>(source, f3, channels);
+		// Rows of each frame's neighbours become each neighbour's lanes.
+		_MM_TRANSPOSE4_PS(a, b, c, d);
+		__m128 v = _mm_mul_ps(spline(a, b, c, d, t), g);
+		_mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), v));
+		q01 = _mm_add_epi64(q01, four);
+		q23 = _mm_add_epi64(q23, four);
+	}
+	return i;
+}
+
+template <typename Source>
+unsigned mix_interpolated_fours(const Source &source, size_t channels, double start, double step,
+	int64_t last, float *to, unsigned k, float gain)
+{
+	if (channels == 1) {
+		return mix_interpolated_fours<1>(source, channels, start, step, last, to, k, gain);
+	}
+	if (channels == 2) {
+		return mix_interpolated_fours<2>(source, channels, start, step, last, to, k, gain);
+	}
+	return mix_interpolated_fours<0>(source, channels, start, step, last, to, k, gain);
+}
+#endif
 
 // Adds k frames of one instance into out from output frame o. A mono device
 // takes the first channel; a stereo one both of a stereo sample and a mono
@@ -176,16 +286,24 @@ void mix_pass(const Source &source, const Sample_Instance *instance, float *out,
 	}
 
 	const float scaled_gain = gain / divisor;
-	for (unsigned i = 0; i < k; i++) {
+	const int64_t end = static_cast<int64_t>(last);
+	unsigned i = 0;
+#ifdef __SSE2__
+	// Its frame numbers are 32-bit, and four steps fit its fixed point.
+	if (Mono_Device && instance->length < INT32_MAX && step < 65536.0) {
+		i = mix_interpolated_fours(source, channels, start, step, end, to, k, scaled_gain);
+	}
+#endif
+	for (; i < k; i++) {
 		double p = (start + i) * step;
-		size_t f = std::min(static_cast<size_t>(p), last);
+		int64_t f = std::min(static_cast<int64_t>(p), end);
 		// The spline runs in a million steps; it is read one step early.
 		int steps = static_cast<int>((p - f) * 1000000.0);
-		float t = static_cast<float>((steps - 1) / 1000000.0);
+		float t = static_cast<float>(steps - 1) * 1e-6f;
 		size_t s0 = (f - 1) * channels;
 		size_t s1 = f * channels;
-		size_t s2 = std::min(f + 1, last) * channels;
-		size_t s3 = std::min(f + 2, last) * channels;
+		size_t s2 = std::min(f + 1, end) * channels;
+		size_t s3 = std::min(f + 2, end) * channels;
 		for (int c = 0; c < takes; c++) {
 			float v = spline(source.raw(s0 + c), source.raw(s1 + c), source.raw(s2 + c),
 				source.raw(s3 + c), t);

@@ -20,6 +20,11 @@ const int buffer = 512;
 class Disk : public test::Audio_Test {
 protected:
 	void SetUp() override {}
+	void TearDown() override
+	{
+		test::Audio_Test::TearDown();
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+	}
 
 	void start(const std::vector<std::string> &args = {})
 	{

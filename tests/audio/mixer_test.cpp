@@ -64,21 +64,23 @@ double hermite(double a, double b, double c, double d, double t)
 		(-1.5 * t3 + 2 * t2 + 0.5 * t) * c + (0.5 * t3 - 0.5 * t2) * d;
 }
 
-// What the mixer should make of 16-bit mono data x lasting play_length
-// frames, played from frame start in passes of whole buffers from pass_start.
-double resampled(const std::vector<Sint16> &x, unsigned play_length, double position, double pass_start)
+// What the mixer should make of the first channel x (values in -1..1) of a
+// sample lasting play_length frames, at frame position of a pass that
+// started at pass_start.
+double resampled(const std::vector<double> &x, int channels, unsigned play_length, double position,
+	double pass_start)
 {
 	const double step = static_cast<double>(x.size()) / play_length;
 	const size_t last = x.size() - 1;
 	double p = position * step;
 	size_t f = static_cast<size_t>(p);
 	// A pass that starts on the first frame is not interpolated.
-	if (static_cast<size_t>(pass_start * step) <= 1) {
-		return x[f] / 32767.0;
+	if (static_cast<size_t>(pass_start * step) * channels <= 1) {
+		return x[f];
 	}
 	int steps = static_cast<int>((p - f) * 1000000.0);
 	double t = (steps - 1) / 1000000.0;
-	return hermite(x[f - 1], x[f], x[std::min(f + 1, last)], x[std::min(f + 2, last)], t) / 32767.0;
+	return hermite(x[f - 1], x[f], x[std::min(f + 1, last)], x[std::min(f + 2, last)], t);
 }
 
 } // namespace
@@ -152,11 +154,64 @@ TEST_F(Mixer, HalfRateSampleIsResampledWithTheSpline)
 
 	const int buffers = 10000 / buffer + 2;
 	std::vector<float> out = mixer.frames(buffers);
+	std::vector<double> values(x.begin(), x.end());
+	for (double &v : values) {
+		v /= 32767.0;
+	}
 	for (int i = 0; i < buffers * buffer; i++) {
-		double expected = i < 10000 ? resampled(x, 10000, i, i / buffer * buffer) : 0.0;
+		double expected = i < 10000 ? resampled(values, 1, 10000, i, i / buffer * buffer) : 0.0;
 		ASSERT_NEAR(out[i], expected, 1e-6) << "frame " << i;
 	}
 	EXPECT_TRUE(sample.is_done());
+}
+
+TEST_F(Mixer, ResamplesEveryLayoutAlike)
+{
+	struct Case { const char *what; SDL_AudioFormat format; int channels; double ratio; };
+	Case cases[] = {
+		{"16-bit mono, up", AUDIO_S16LSB, 1, 2.0},
+		{"16-bit mono, down", AUDIO_S16LSB, 1, 0.75},
+		{"16-bit stereo, up", AUDIO_S16LSB, 2, 1.37},
+		{"16-bit stereo, down", AUDIO_S16LSB, 2, 0.4},
+		{"16-bit, three channels", AUDIO_S16LSB, 3, 1.61},
+		{"float mono", AUDIO_F32LSB, 1, 3.3},
+		{"float stereo", AUDIO_F32LSB, 2, 0.9},
+		{"float, three channels", AUDIO_F32LSB, 3, 2.2},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const int frames = 1500;
+		std::vector<float> wave = test::sine(1234, 22050, frames, c.channels, 0.9f);
+		std::vector<double> first;
+		std::vector<Uint8> data;
+		if (c.format == AUDIO_S16LSB) {
+			std::vector<Sint16> s16 = test::to_s16(wave);
+			data = bytes_of(s16);
+			for (int i = 0; i < frames; i++) {
+				first.push_back(s16[i * c.channels] / 32767.0);
+			}
+		}
+		else {
+			data = bytes_of(wave);
+			for (int i = 0; i < frames; i++) {
+				first.push_back(wave[i * c.channels]);
+			}
+		}
+		Mixer_Capture mixer;
+		Sample_Instance *instance = raw_instance(data, c.format, c.channels);
+		instance->play_length = static_cast<unsigned>(frames * c.ratio);
+		instance->loop = false;
+		Sample done_flag(ramp_wav(1), true);
+		instance->owner = &done_flag;
+		const int buffers = static_cast<int>(instance->play_length) / buffer + 1;
+		std::vector<float> out = mixer.frames(buffers);
+		for (unsigned i = 0; i < instance->play_length; i++) {
+			ASSERT_NEAR(out[i], resampled(first, c.channels, instance->play_length, i, i / buffer * buffer), 2e-6)
+				<< "frame " << i;
+		}
+		EXPECT_TRUE(done_flag.is_done());
+		Sample::stop_instance(instance);
+	}
 }
 
 TEST_F(Mixer, LongSamplesStayInTune)
@@ -169,6 +224,10 @@ TEST_F(Mixer, LongSamplesStayInTune)
 	}
 	std::vector<Uint8> data(x.size() * 2);
 	memcpy(data.data(), x.data(), data.size());
+	std::vector<double> values(x.begin(), x.end());
+	for (double &v : values) {
+		v /= 32767.0;
+	}
 	Mixer_Capture mixer;
 	Sample_Instance *instance = raw_instance(data, AUDIO_S16LSB);
 	instance->play_length = 4 * instance->length;
@@ -177,7 +236,8 @@ TEST_F(Mixer, LongSamplesStayInTune)
 	std::vector<float> out = mixer.frames(2);
 	for (int i = 0; i < 2 * buffer; i++) {
 		double pass_start = start + i / buffer * buffer;
-		ASSERT_NEAR(out[i], resampled(x, instance->play_length, start + i, pass_start), 1e-6) << "frame " << i;
+		ASSERT_NEAR(out[i], resampled(values, 1, instance->play_length, start + i, pass_start), 1e-6)
+			<< "frame " << i;
 	}
 	qel::audio::Sample::stop_instance(instance);
 }
