@@ -177,6 +177,38 @@ inline __m128 neighbours(const F32_Source &source, int f, size_t channels)
 	return neighbours<0, F32_Source>(source, f, channels);
 }
 
+// The neighbours of four frames, f[0] to f[3]: a holds each frame's
+// f - 1, b its f, c its f + 1 and d its f + 2.
+template <int Stride, typename Source>
+inline void four_rows(const Source &source, const int *f, size_t channels,
+	__m128 &a, __m128 &b, __m128 &c, __m128 &d)
+{
+	a = neighbours<Stride>(source, f[0], channels);
+	b = neighbours<Stride>(source, f[1], channels);
+	c = neighbours<Stride>(source, f[2], channels);
+	d = neighbours<Stride>(source, f[3], channels);
+	_MM_TRANSPOSE4_PS(a, b, c, d);
+}
+
+// Mono 16-bit data: the rows are interleaved while still 16-bit, so that
+// each 32-bit lane holds one frame's pair of neighbours.
+template <>
+inline void four_rows<1, S16_Source>(const S16_Source &source, const int *f, size_t,
+	__m128 &a, __m128 &b, __m128 &c, __m128 &d)
+{
+	auto row = [&](int frame) {
+		return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source.data + 2 * (frame - 1)));
+	};
+	__m128i rows01 = _mm_unpacklo_epi32(row(f[0]), row(f[1]));
+	__m128i rows23 = _mm_unpacklo_epi32(row(f[2]), row(f[3]));
+	__m128i ab = _mm_unpacklo_epi64(rows01, rows23);
+	__m128i cd = _mm_unpackhi_epi64(rows01, rows23);
+	a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(ab, 16), 16));
+	b = _mm_cvtepi32_ps(_mm_srai_epi32(ab, 16));
+	c = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(cd, 16), 16));
+	d = _mm_cvtepi32_ps(_mm_srai_epi32(cd, 16));
+}
+
 // The interpolated pass on a mono device four frames at a time, as long as
 // every neighbour lies inside the data. Within the pass the positions step
 // in 32.32 fixed point from the pass's start: over a pass they stray less
@@ -211,12 +243,10 @@ unsigned mix_interpolated_fours(const Source &source, size_t channels, double st
 			_mm_castsi128_ps(_mm_mul_epu32(q23, million)), _MM_SHUFFLE(3, 1, 3, 1)));
 		__m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(n, one)), micro);
 
-		__m128 a = neighbours<Stride>(source, _mm_cvtsi128_si32(f), channels);
-		__m128 b = neighbours<Stride>(source, _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 1)), channels);
-		__m128 c = neighbours<Stride>(source, _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 2)), channels);
-		__m128 d = neighbours<Stride>(source, f3, channels);
-		// Rows of each frame's neighbours become each neighbour's lanes.
-		_MM_TRANSPOSE4_PS(a, b, c, d);
+		int frames[4] = {_mm_cvtsi128_si32(f), _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 1)),
+			_mm_cvtsi128_si32(_mm_shuffle_epi32(f, 2)), f3};
+		__m128 a, b, c, d;
+		four_rows<Stride>(source, frames, channels, a, b, c, d);
 		__m128 v = _mm_mul_ps(spline(a, b, c, d, t), g);
 		_mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), v));
 		q01 = _mm_add_epi64(q01, four);

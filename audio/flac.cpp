@@ -178,6 +178,11 @@ bool run(FLAC__StreamDecoder *decoder, Client &client, char *message)
 		set_failure(message, "no stream information");
 		return false;
 	}
+	// A stream of no frames never reached the write callback's test.
+	if (client.spec->format != AUDIO_S16LSB) {
+		set_failure(message, "only 16-bit samples are supported");
+		return false;
+	}
 	if (client.decoded_samples < client.total_samples) {
 		char reason[128];
 		snprintf(reason, sizeof(reason), "the stream ends after %" PRIu64 " of its %" PRIu64 " samples",

@@ -325,6 +325,8 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 		{"8 bits", test::make_flac(44100, 2, narrow, bits8),
 			"FLAC decoding failed: FLAC__STREAM_DECODER_ABORTED.\n"},
 		{"24 bits in STREAMINFO only", info_24, "FLAC decoding failed: FLAC__STREAM_DECODER_ABORTED.\n"},
+		{"24 bits, no frames", test::make_flac(44100, 2, {}, bits24),
+			"FLAC decoding failed: only 16-bit samples are supported.\n"},
 		{"empty", "", "FLAC decoding failed: "},
 		{"not FLAC", std::string(3000, 'x'), "FLAC decoding failed: "},
 		{"only the header", good.substr(0, 42), "FLAC decoding failed: "},
