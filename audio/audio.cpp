@@ -9,7 +9,6 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#include <xmmintrin.h>
 #endif
 
 #include "qel/audio/mml.h"
