@@ -1,0 +1,66 @@
+#ifndef QEL_TEST_D3D9_FIXTURE_H
+#define QEL_TEST_D3D9_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include "d3d9/d3d9.h"
+
+// A hidden window with a windowed 64 by 32 device on it; every object of
+// the stand-in must be gone when the test ends.
+class D3D9_Test : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+		window = SDL_CreateWindow("d3d9", 0, 0, 64, 32, SDL_WINDOW_HIDDEN);
+		ASSERT_NE(window, nullptr) << SDL_GetError();
+		d3d = Direct3DCreate9(D3D_SDK_VERSION);
+		ASSERT_NE(d3d, nullptr);
+		pp = windowed(64, 32);
+		ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+			D3D_OK);
+	}
+
+	void TearDown() override
+	{
+		if (device) {
+			EXPECT_EQ(device->Release(), 0u);
+		}
+		if (d3d) {
+			EXPECT_EQ(d3d->Release(), 0u);
+		}
+		EXPECT_TRUE(d3d9::live_objects().empty()) << d3d9::live_objects()[0];
+		if (window) {
+			SDL_DestroyWindow(window);
+		}
+		SDL_Quit();
+	}
+
+	D3DPRESENT_PARAMETERS windowed(UINT w, UINT h)
+	{
+		D3DPRESENT_PARAMETERS p = {};
+		p.BackBufferWidth = w;
+		p.BackBufferHeight = h;
+		p.BackBufferFormat = D3DFMT_UNKNOWN;
+		p.BackBufferCount = 1;
+		p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+		p.hDeviceWindow = window;
+		p.Windowed = 1;
+		p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+		return p;
+	}
+
+	IDirect3DTexture9 *texture(UINT w, UINT h, DWORD usage, D3DPOOL pool)
+	{
+		IDirect3DTexture9 *t = nullptr;
+		EXPECT_EQ(device->CreateTexture(w, h, 1, usage, D3DFMT_A8R8G8B8, pool, &t, nullptr), D3D_OK);
+		return t;
+	}
+
+	SDL_Window *window = nullptr;
+	IDirect3D9 *d3d = nullptr;
+	IDirect3DDevice9 *device = nullptr;
+	D3DPRESENT_PARAMETERS pp;
+};
+
+#endif
