@@ -229,12 +229,11 @@ ZOK::~ZOK()
 	}
 }
 
-// One info line, read up to the archive's end; ended tells whether its
-// line feed was there.
-bool ZOK::read_line(std::string &line, bool &ended)
+// One info line, read up to the archive's end; a last line without its line
+// feed counts as complete.
+bool ZOK::read_line(std::string &line)
 {
 	line.clear();
-	ended = false;
 	Sint64 pos = SDL_RWtell(file);
 	while (pos < end) {
 		char c;
@@ -243,7 +242,6 @@ bool ZOK::read_line(std::string &line, bool &ended)
 		}
 		pos++;
 		if (c == '\n') {
-			ended = true;
 			return true;
 		}
 		if (line.size() >= max_info_line) {
@@ -296,17 +294,12 @@ void ZOK::load_datafile()
 	Sint64 offset = 4 + header_length;
 	Sint64 total = 0;
 	std::string line;
-	bool ended;
 	for (;;) {
-		if (!read_line(line, ended)) {
+		if (!read_line(line)) {
 			throw Error("Invalid ZOK: corrupt info section");
 		}
 		if (line.empty()) {
 			break;
-		}
-		// A line cut off by the end of the archive has lost part of its name.
-		if (!ended) {
-			throw Error("Invalid ZOK: corrupt info section");
 		}
 		size_t first = line.find(' ');
 		size_t second = first == std::string::npos ? first : line.find(' ', first + 1);

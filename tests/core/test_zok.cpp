@@ -103,6 +103,7 @@ TEST(Zok, InfoSectionEndings)
 	} cases[] = {
 		{"ends with the archive", test::zok_from_parts(data, lines), "two"},
 		{"ends at an empty line", test::zok_from_parts(data, lines + "\nrubbish without end"), "two"},
+		{"last line without its line feed", test::zok_from_parts(data, lines.substr(0, lines.size() - 1)), "two"},
 	};
 	for (Case &c : cases) {
 		Memory_Zok m(c.archive);
@@ -170,7 +171,6 @@ TEST_F(In_Temp_Dir, CorruptArchivesNameTheirFault)
 		{test::zok_from_parts(s, "3 " + n + "x a\n"), info},
 		{test::zok_from_parts(s, "2147483648 " + n + " a\n"), info},
 		{test::zok_from_parts(s, "3 " + n + " " + long_name + "\n"), info},
-		{test::zok_from_parts(s, "3 " + n + " cut short"), info},
 		{test::zok_from_parts(std::string(100, 'd'), "3 50 a\n3 51 b\n"),
 			"Invalid ZOK: total file sizes > data size"},
 		{test::zok_from_parts(s, "3 2147483647 a\n3 2147483647 b\n"),

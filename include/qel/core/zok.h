@@ -55,7 +55,7 @@ private:
 	std::string data_dir() const;
 	void list_files(const std::string &dir, const std::string &prefix,
 		std::vector<std::string> &names);
-	bool read_line(std::string &line, bool &ended);
+	bool read_line(std::string &line);
 
 	SDL_RWops *file;
 	std::map<std::string, Info> info;

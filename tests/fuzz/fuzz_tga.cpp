@@ -1,0 +1,43 @@
+// read_tga from memory: any input answers pixels or a LoadError, never a fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "qel/core/error.h"
+#include "qel/gfx/image_files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	SDL_RWops *file = SDL_RWFromConstMem(data, int(size));
+	if (!file) {
+		return 0;
+	}
+	// The conversion settings come from the input's length.
+	qel::gfx::ignore_palette = size & 1;
+	qel::gfx::premultiply_alpha = size & 2;
+	qel::util::Size<int> image_size;
+	SDL_Color palette[256];
+	qel::util::Point<int> top_left = {-1, -1}, bottom_right = {-1, -1};
+	bool alpha_present;
+	unsigned char *pixels = nullptr;
+	try {
+		pixels = qel::gfx::read_tga(file, image_size, palette, &top_left, &bottom_right, &alpha_present);
+	}
+	catch (const qel::util::LoadError &) {
+	}
+	SDL_RWclose(file);
+	if (pixels) {
+		// Every byte of the picture is read, so a short buffer shows, and the
+		// bounds lie inside it.
+		volatile unsigned sum = 0;
+		for (size_t i = 0; i < size_t(image_size.w) * image_size.h * 4; i++) {
+			sum = sum + pixels[i];
+		}
+		delete[] pixels;
+		if (top_left.x < -1 || top_left.y < -1 || bottom_right.x >= image_size.w ||
+			bottom_right.y >= image_size.h) {
+			abort();
+		}
+	}
+	return 0;
+}
