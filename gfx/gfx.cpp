@@ -14,6 +14,7 @@
 #include "qel/assets/tilemap.h"
 #include "qel/assets/ttf.h"
 #include "qel/core/error.h"
+#include "qel/core/json.h"
 #include "qel/core/libutil.h"
 #include "qel/core/mt19937ar.h"
 #include "qel/core/quarn.h"
@@ -377,14 +378,14 @@ void load_fonts()
 
 namespace internal {
 
-bool config_bool(const std::string &, bool *, bool default_value, bool)
+bool config_bool(const std::string &path, bool *variable, bool default_value, bool readonly)
 {
-	return default_value;
+	return quarn::quarn_json->get_root()->get_nested_bool(path, variable, default_value, true, readonly);
 }
 
-int config_int(const std::string &, int *, int default_value, bool)
+int config_int(const std::string &path, int *variable, int default_value, bool readonly)
 {
-	return default_value;
+	return quarn::quarn_json->get_root()->get_nested_int(path, variable, default_value, true, readonly);
 }
 
 } // namespace internal

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "d3d9/d3d9.h"
@@ -42,6 +43,15 @@ protected:
 		arg_pointers.push_back(nullptr);
 		qel::quarn::argc = static_cast<int>(arg_strings.size());
 		qel::quarn::argv = arg_pointers.data();
+	}
+
+	// The user's configuration file, read by the static phase (the game
+	// has no name, so it lies in the saved-games folder itself).
+	void configure(const std::string &json)
+	{
+		mkdir((home / "profile").c_str(), 0777);
+		mkdir((home / "profile/Saved Games").c_str(), 0777);
+		test::write_file(home / "profile/Saved Games/quarn5.json", json);
 	}
 
 	// The static phase, then what a program sets before the normal phase.

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "qel/core/error.h"
+#include "qel/core/json.h"
 #include "qel/core/util.h"
 #include "qel/gfx/gl.h"
 
@@ -101,7 +102,7 @@ TEST_F(Gfx_Start, TheOpenGLOptionChoosesTheBackEnd)
 {
 	struct Case {
 		std::vector<std::string> args;
-		bool configured; // what the configuration's "quarn>gfx>opengl" left in the setting
+		bool configured; // the configuration's "quarn>gfx>opengl"
 		bool opengl;
 	};
 	const Case cases[] = {
@@ -114,15 +115,46 @@ TEST_F(Gfx_Start, TheOpenGLOptionChoosesTheBackEnd)
 		{{"+opengl", "-opengl"}, true, false},
 	};
 	for (const Case &c : cases) {
+		configure(std::string("{\"quarn\": {\"gfx\": {\"opengl\": ") + (c.configured ? "true" : "false") + "}}}");
 		args(c.args);
 		static_start();
-		quarn::opengl = c.configured;
+		EXPECT_EQ(quarn::opengl, c.configured) << "the key is read";
 		quarn::start_all(100, 100, false, 100, 100);
 		EXPECT_EQ(quarn::opengl, c.opengl) << c.args.size() << " " << c.configured;
 		EXPECT_EQ(gfx_context.opengl_context != nullptr, c.opengl);
 		EXPECT_EQ(quarn::d3d_device != nullptr, !c.opengl);
 		stop();
 	}
+}
+
+TEST_F(Gfx_Start, TheGraphicsKeysAreReadAndAdded)
+{
+	configure("{\"quarn\": {\"gfx\": {\"vsync\": false, \"aa_samples\": 2, \"show_fps\": true}}}");
+	args({"-opengl"});
+	start();
+	EXPECT_EQ(gfx::internal::d3d_pp.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+	EXPECT_EQ(gfx::internal::d3d_pp.MultiSampleType, D3DMULTISAMPLE_2_SAMPLES);
+	EXPECT_EQ(quarn::aa_samples, 2);
+	EXPECT_TRUE(gfx::internal::show_fps);
+	util::JSON::Node *root = quarn::quarn_json->get_root();
+	for (const char *key : {"quarn>gfx>multisampling", "quarn>gfx>aa_samples", "quarn>gfx>refresh_rate",
+		"quarn>gfx>fullscreen", "quarn>gfx>vsync", "quarn>gfx>show_fps", "quarn>gfx>width", "quarn>gfx>height"}) {
+		EXPECT_NE(root->find(key), nullptr) << key;
+	}
+	EXPECT_EQ(root->find("quarn>gfx>width")->value, "100");
+	EXPECT_TRUE(root->find("quarn>gfx>vsync")->readonly);
+	EXPECT_TRUE(root->find("quarn>gfx>fullscreen")->readonly);
+	EXPECT_FALSE(root->find("quarn>gfx>show_fps")->readonly);
+	stop();
+
+	// The options win over the keys.
+	args({"-opengl", "+vsync", "-fps", "+aa-samples", "8", "-multisampling"});
+	start();
+	EXPECT_EQ(gfx::internal::d3d_pp.PresentationInterval, D3DPRESENT_INTERVAL_ONE);
+	EXPECT_EQ(quarn::aa_samples, 8);
+	EXPECT_FALSE(quarn::multisampling);
+	EXPECT_EQ(gfx::internal::d3d_pp.MultiSampleType, D3DMULTISAMPLE_NONE);
+	EXPECT_FALSE(gfx::internal::show_fps);
 }
 
 TEST_F(Gfx_Start, TheFirstOpenGLFrameIsBlack)
@@ -306,6 +338,20 @@ TEST_F(Gfx_Start, AFailedStartIsRetriedAtTheGameSize)
 	EXPECT_EQ(d3d9::live_objects().size(), 7u);
 }
 
+TEST_F(Gfx_Start, TheRetryIgnoresTheConfiguredSize)
+{
+	configure("{\"quarn\": {\"gfx\": {\"width\": 9000, \"height\": 100}}}");
+	args({"-opengl", "+error-level", "2"});
+	static_start();
+	quarn::log_tags = false;
+	test::Stdout_Capture capture;
+	quarn::start_all(64, 48, false, 100, 100);
+	std::string log = capture.stop();
+	EXPECT_NE(log.find("Retrying with default w/h...\n"), std::string::npos) << log;
+	expect_video_up(64, 48);
+	EXPECT_EQ(gfx::internal::configured_window_w, 9000) << "the key keeps its value";
+}
+
 TEST_F(Gfx_Start, AnUnavailableSampleCountIsRetriedWithoutMultisampling)
 {
 	struct Case {
@@ -390,6 +436,9 @@ TEST_F(Gfx_Start, RestartMakesTheWindowAgain)
 		start();
 		SDL_Window *first = gfx_context.window;
 		gfx::internal::minimum_window_size = util::Size<int>{50, 40};
+		// The configured size that the first window added wins over the
+		// arguments; the options win over both, as the display-mode restart uses them.
+		args({back_end, "+width", "160", "+height", "120"});
 		ASSERT_TRUE(gfx::restart(100, 100, false, 160, 120));
 		EXPECT_TRUE(gfx_context.inited);
 		EXPECT_FALSE(gfx_context.restarting);
