@@ -96,6 +96,13 @@ void BM_engine_without_multisampling(benchmark::State &state)
 	engine(state, {"bench_start", "-multisampling"});
 }
 
+// And without the audio device, whose thread the dummy driver ends only at
+// its next wake-up.
+void BM_engine_without_multisampling_muted(benchmark::State &state)
+{
+	engine(state, {"bench_start", "-multisampling", "+mute"});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,6 +121,7 @@ int main(int argc, char **argv)
 		benchmark::RegisterBenchmark("bare_sdl_window_4_samples", BM_bare_sdl_window_4_samples),
 		benchmark::RegisterBenchmark("engine", BM_engine),
 		benchmark::RegisterBenchmark("engine_without_multisampling", BM_engine_without_multisampling),
+		benchmark::RegisterBenchmark("engine_without_multisampling_muted", BM_engine_without_multisampling_muted),
 	}) {
 		b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 	}
