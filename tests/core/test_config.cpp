@@ -11,6 +11,7 @@
 #include "qel/core/json.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"
+#include "engine_args.h"
 #include "test_support.h"
 
 using namespace qel;
@@ -106,21 +107,6 @@ int count_leaves(Node *n)
 	return count;
 }
 
-std::vector<std::string> arg_strings;
-std::vector<char *> arg_pointers;
-
-void set_args(std::vector<const char *> args)
-{
-	arg_strings.assign(args.begin(), args.end());
-	arg_pointers.clear();
-	for (auto &a : arg_strings) {
-		arg_pointers.push_back(&a[0]);
-	}
-	arg_pointers.push_back(nullptr);
-	quarn::argc = static_cast<int>(args.size());
-	quarn::argv = arg_pointers.data();
-}
-
 // A home with a profile folder as the current directory; the data folder
 // is data/ in it (use_cwd), the user's copy under the profile.
 class Config : public testing::Test {
@@ -129,7 +115,7 @@ protected:
 	{
 		test::enter_home(home);
 		util::mkdir(home / "profile");
-		set_args({"prog"});
+		test::set_args({"prog"});
 		quarn::window_title = "Game";
 		quarn::organisation_name = "";
 		quarn::game_name = "Config Test";
@@ -322,7 +308,7 @@ TEST_F(Config, without_a_saved_games_folder_nothing_is_read_or_made)
 
 TEST_F(Config, early_error_level_is_the_default)
 {
-	set_args({"prog", "+error-level", "0"});
+	test::set_args({"prog", "+error-level", "0"});
 	start();
 	EXPECT_EQ(quarn::error_level, 0);
 	EXPECT_EQ(text_of("quarn>misc>error_level"), "0");
@@ -332,7 +318,7 @@ TEST_F(Config, command_line_overrides)
 {
 	write_engine_file(R"({"quarn": {"misc": {"debug": true, "error_level": 2},
 		"gfx": {"linear_filtering": true}, "input": {"force_tablet": false}}})");
-	set_args({"prog", "-debug", "-linear-filtering", "+force-tablet", "+error-level", "3"});
+	test::set_args({"prog", "-debug", "-linear-filtering", "+force-tablet", "+error-level", "3"});
 	start();
 	EXPECT_TRUE(quarn::debug);
 	EXPECT_TRUE(quarn::linear_filtering);
