@@ -35,5 +35,18 @@ void MML::set_pause_with_sfx(bool)
 {
 }
 
+void MML::static_start()
+{
+}
+
+void MML::static_stop()
+{
+}
+
+int MML::mix(float *, int, bool)
+{
+	return 0;
+}
+
 } // namespace audio
 } // namespace qel

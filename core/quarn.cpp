@@ -4,6 +4,7 @@
 
 #include "qel/audio/audio.h"
 #include "qel/audio/mml.h"
+#include "qel/core/config.h"
 #include "qel/core/error.h"
 #include "qel/core/util.h"
 #include "qel/core/zok.h"
@@ -92,6 +93,7 @@ bool static_start(int sdl_flags)
 	}
 
 	reset_run_state();
+	read_configuration();
 
 	return true;
 }

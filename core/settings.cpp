@@ -56,6 +56,7 @@ SDL_Color palette[256];
 int palette_size = 0;
 IDirect3DDevice9 *d3d_device = nullptr;
 gfx::Shader *default_shader = nullptr, *model_shader = nullptr, *current_shader = nullptr;
+bool using_screen_shake = false;
 
 util::ZOK *zok = nullptr;
 util::JSON *quarn_json = nullptr;

@@ -9,6 +9,7 @@
 #include "qel/core/quarn.h"
 #include "qel/core/strings.h"
 #include "qel/core/util.h"
+#include "qel/gfx/gfx.h"
 #include "qel/gfx/shader.h"
 
 namespace qel {
@@ -423,6 +424,17 @@ void Image::static_start()
 	d3d_video_texture_count = 0;
 	d3d_system_texture_count = 0;
 	d3d_surface_level_count = 0;
+
+	using internal::config_bool;
+	dumping_colours = config_bool("quarn>gfx>image>dumping_colours", &dumping_colours, false, false);
+	keep_data = config_bool("quarn>gfx>image>keep_data", &keep_data, false, false);
+	save_rle = config_bool("quarn>gfx>image>save_rle", &save_rle, true, false);
+	ignore_palette = config_bool("quarn>gfx>image>ignore_palette", &ignore_palette, false, false);
+	create_depth_buffer = config_bool("quarn>gfx>image>create_depth_buffer", &create_depth_buffer, true, false);
+	create_stencil_buffer = config_bool("quarn>gfx>image>create_stencil_buffer", &create_stencil_buffer, false, false);
+	premultiply_alpha = config_bool("quarn>gfx>image>premultiply_alpha", &premultiply_alpha, true, false);
+	save_rgba = config_bool("quarn>gfx>image>save_rgba", &save_rgba, true, false);
+	save_palettes = config_bool("quarn>gfx>image>save_palettes", &save_palettes, true, false);
 }
 
 void Image::release_all(bool full)

@@ -155,11 +155,14 @@ std::string Shader::add_opengl_header(bool, Precision, const std::string &source
 	return "#version 120\n" + source;
 }
 
-Shader::D3D_Vertex_Shader *Shader::load_d3d_vertex_shader(const std::string &name)
+namespace {
+
+// A stage record filled from its file; nothing is left behind on an error.
+template <typename Stage> Stage *load_d3d_stage(const std::string &name)
 {
-	D3D_Vertex_Shader *shader = new D3D_Vertex_Shader();
+	Stage *shader = new Stage();
 	try {
-		load_d3d_shader(name, shader);
+		Shader::load_d3d_shader(name, shader);
 	}
 	catch (util::Error &) {
 		delete shader;
@@ -168,17 +171,16 @@ Shader::D3D_Vertex_Shader *Shader::load_d3d_vertex_shader(const std::string &nam
 	return shader;
 }
 
+} // namespace
+
+Shader::D3D_Vertex_Shader *Shader::load_d3d_vertex_shader(const std::string &name)
+{
+	return load_d3d_stage<D3D_Vertex_Shader>(name);
+}
+
 Shader::D3D_Fragment_Shader *Shader::load_d3d_fragment_shader(const std::string &name)
 {
-	D3D_Fragment_Shader *shader = new D3D_Fragment_Shader();
-	try {
-		load_d3d_shader(name, shader);
-	}
-	catch (util::Error &) {
-		delete shader;
-		throw;
-	}
-	return shader;
+	return load_d3d_stage<D3D_Fragment_Shader>(name);
 }
 
 // A count byte, that many records (name length, name, register set,

@@ -9,33 +9,19 @@
 #include "qel/core/util.h"
 #include "qel/ui/cairn_event.h"
 #include "qel/ui/gui.h"
+#include "engine_args.h"
 #include "test_support.h"
 
 using namespace qel;
 
 namespace {
 
-std::vector<std::string> arg_strings;
-std::vector<char *> arg_pointers;
-
-void set_args(std::vector<const char *> args)
-{
-	arg_strings.assign(args.begin(), args.end());
-	arg_pointers.clear();
-	for (auto &a : arg_strings) {
-		arg_pointers.push_back(&a[0]);
-	}
-	arg_pointers.push_back(nullptr);
-	quarn::argc = static_cast<int>(args.size());
-	quarn::argv = arg_pointers.data();
-}
-
 class Engine : public testing::Test {
 protected:
 	void SetUp() override
 	{
 		test::enter_home(home);
-		set_args({"prog"});
+		test::set_args({"prog"});
 	}
 	test::Temp_Dir home;
 };
@@ -146,7 +132,7 @@ TEST_F(Engine, StartReadsItsOptions)
 		{{"prog", "+error-level", "2", "+error-level", "0"}, false, false, false, false, false, false, 2},
 	};
 	for (auto &c : cases) {
-		set_args(c.args);
+		test::set_args(c.args);
 		quarn::error_level = 1;
 		quarn::debug = c.debug_before;
 		quarn::force_tablet = c.force_tablet_before;
@@ -163,11 +149,11 @@ TEST_F(Engine, StartReadsItsOptions)
 
 TEST_F(Engine, EarlyErrorLevelOption)
 {
-	set_args({"prog", "+error-level", "4"});
+	test::set_args({"prog", "+error-level", "4"});
 	quarn::error_level = 1;
 	util::basic_start();
 	EXPECT_EQ(quarn::error_level, 4);
-	set_args({"prog", "+error-level"});
+	test::set_args({"prog", "+error-level"});
 	util::basic_start();
 	EXPECT_EQ(quarn::error_level, 4);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image_files_support.h"
+#include "qel/core/json.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"
 #include "qel/gfx/image.h"
@@ -60,6 +61,25 @@ public:
 
 private:
 	std::string archive;
+};
+
+// The configuration document the engine binds its settings to, read from
+// the text, for as long as it lives.
+class Configuration {
+public:
+	explicit Configuration(const std::string &text = "{}")
+	{
+		SDL_RWops *rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+		qel::quarn::quarn_json = new qel::util::JSON(rw);
+		SDL_RWclose(rw);
+	}
+	~Configuration()
+	{
+		delete qel::quarn::quarn_json;
+		qel::quarn::quarn_json = nullptr;
+	}
+	Configuration(const Configuration &) = delete;
+	Configuration &operator=(const Configuration &) = delete;
 };
 
 // A 3 by 2 picture whose rows and columns all differ, straight colour.

@@ -32,9 +32,6 @@ protected:
 		gfx::internal::gfx_context.depth_stencil_buffer = nullptr;
 		gfx::Shader::static_start();
 		Image::static_start();
-		Image::keep_data = false;
-		Image::create_depth_buffer = true;
-		Image::create_stencil_buffer = false;
 	}
 
 	void TearDown() override
@@ -67,6 +64,8 @@ protected:
 		D3DCOLOR c = texture->level0()->pixel(x, y);
 		return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)};
 	}
+
+	test::Configuration configuration;
 };
 
 } // namespace

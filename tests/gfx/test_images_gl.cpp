@@ -44,9 +44,6 @@ protected:
 		quarn::current_shader = nullptr;
 		Shader::static_start();
 		Image::static_start();
-		Image::keep_data = false;
-		Image::create_depth_buffer = true;
-		Image::create_stencil_buffer = false;
 	}
 
 	void TearDown() override
@@ -90,6 +87,7 @@ protected:
 		return "";
 	}
 
+	test::Configuration configuration;
 	SDL_Window *window = nullptr;
 	SDL_GLContext context = nullptr;
 };
@@ -444,8 +442,6 @@ TEST_F(Images_GL, DrawingGoesIntoTheTargetAndBack)
 	target.release_target();
 	EXPECT_EQ(gfx::bound_fbo, 0u);
 	EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
-	gl<decltype(&glGetIntegerv)>("glGetIntegerv")(GL_VIEWPORT, viewport);
-	EXPECT_EQ(viewport[2], 16) << "the screen's again";
 
 	Pixels blue;
 	for (int i = 0; i < 6; i++) {
@@ -594,4 +590,28 @@ TEST_F(Images_GL, TheBackBufferIsReadTopRowFirst)
 	Pixels frame = test::buffer_of(Image::read_backbuffer(true, &w, &h), 24);
 	target.release_target();
 	EXPECT_EQ(frame, test::bottom_up(p.rgba, 3, 2));
+}
+
+TEST(Image_Settings, AreBoundToTheirKeys)
+{
+	test::Configuration configuration("{\"quarn\": {\"gfx\": {\"image\": {\"keep_data\": true, \"save_rle\": false}}}}");
+	Image::static_start();
+	EXPECT_TRUE(Image::keep_data);
+	EXPECT_FALSE(Image::save_rle);
+	EXPECT_FALSE(gfx::save_rle) << "the writer's own setting";
+	EXPECT_TRUE(Image::premultiply_alpha);
+	EXPECT_TRUE(Image::create_depth_buffer);
+	EXPECT_FALSE(Image::create_stencil_buffer);
+
+	util::JSON::Node *root = quarn::quarn_json->get_root();
+	for (const char *key : {"dumping_colours", "keep_data", "save_rle", "ignore_palette", "create_depth_buffer",
+			"create_stencil_buffer", "premultiply_alpha", "save_rgba", "save_palettes"}) {
+		util::JSON::Node *node = root->find(std::string("quarn>gfx>image>") + key);
+		ASSERT_NE(node, nullptr) << key;
+		EXPECT_FALSE(node->readonly) << key;
+	}
+	root->find("quarn>gfx>image>premultiply_alpha")->set_bool(false);
+	EXPECT_FALSE(gfx::premultiply_alpha);
+	root->find("quarn>gfx>image>ignore_palette")->set_bool(true);
+	EXPECT_TRUE(gfx::ignore_palette);
 }

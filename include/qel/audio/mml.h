@@ -19,6 +19,12 @@ public:
 	void stop() override;
 
 	void set_pause_with_sfx(bool pause_with_sfx);
+
+	// The synthesiser's statics, made when the device starts and freed at its end.
+	static void static_start();
+	static void static_stop();
+	// Adds every loaded piece into buffer; answers the most frames a track made.
+	static int mix(float *buffer, int frames, bool sfx_paused);
 };
 
 } // namespace audio

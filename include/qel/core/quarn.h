@@ -8,7 +8,7 @@
 
 #include "qel/core/types.h"
 
-struct IDirect3DDevice9;
+class IDirect3DDevice9;
 class Cairn_Event;
 
 namespace qel {
@@ -84,6 +84,8 @@ extern SDL_Color palette[256];
 extern int palette_size;
 extern IDirect3DDevice9 *d3d_device;
 extern gfx::Shader *default_shader, *model_shader, *current_shader;
+// A screen shake is running (its matrices are saved).
+extern bool using_screen_shake;
 
 // Run-time objects of one run of the engine.
 extern util::ZOK *zok;

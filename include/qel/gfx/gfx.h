@@ -69,35 +69,55 @@ extern GFX_Context gfx_context;
 // SDL_GetCurrentDisplayMode of qel::quarn::adapter; the display is ignored.
 int My_SDL_GetCurrentDisplayMode(int display, SDL_DisplayMode *mode);
 
-// Where and how the window opens: everything the window's creation decides
-// from the game's size, the configuration, the options and the display.
+// Where and how the window opens: everything its creation decides from the
+// game's size, the configuration, the options and the display.
 struct Window_Request {
-	int w, h;                    // the game's screen
-	int window_w, window_h;      // the wanted window, after configuration and options
-	bool fullscreen;             // after configuration and options
-	int scale;                   // "+scale", 0 when absent
+	int w, h;                      // the game's screen
+	int window_w, window_h;        // the wanted window, with the configuration applied
+	bool fullscreen;               // with the configuration and the option applied
+	bool configured_size;          // false: the game's size, whatever the options say
+	int scale;                     // "+scale", 0 when absent
 	bool width_given, height_given; // "+width" and "+height", which win over the scale
 	int option_w, option_h;
 	util::Size<int> minimum_window_size;
-	bool first_window;           // neither up nor restarting
+	bool first_window;             // neither up nor restarting
 	bool hide_window;
 	bool opengl;
-	util::Size<int> desktop;     // the adapter's desktop mode
-	SDL_Rect bounds;             // the adapter's display bounds
+	int adapter;
+	util::Size<int> desktop;       // the adapter's desktop mode
+	SDL_Rect bounds;               // the adapter's display
 	bool current_mode_known;
 	util::Size<int> current_mode;
-	int adapter;
 };
 
 struct Window_Geometry {
 	int x, y, w, h;
 	Uint32 flags;
 	bool fullscreen;
-	int scale;       // the "+scale" in use, grown to reach the minimum window size
-	int asked_scale; // the "+scale" given
+	int scale;       // "+scale" grown until the window reaches the minimum size
+	int asked_scale; // "+scale" as given
 };
 
 Window_Geometry window_geometry(const Window_Request &request);
+
+// The window and the OpenGL context or Direct3D device behind it, for the
+// video start and restarts; window_w and window_h end as the window's size.
+// Without configured_size the window takes the game's size, whatever the
+// configuration and the options ask.
+void create_window(int w, int h, bool force_integer_scaling, int &window_w, int &window_h, bool configured_size);
+
+// The graphics keys, read from the root of qel::quarn::quarn_json: the key's
+// value, or the default, which is added when the key is missing; the
+// variable is bound to the key.
+bool config_bool(const std::string &path, bool *variable, bool default_value, bool readonly);
+int config_int(const std::string &path, int *variable, int default_value, bool readonly);
+// A valued option: true, and its decimal value (atoi of the argument after
+// it) in value, unless the option is absent or stands last.
+bool int_option(const std::string &name, int &value);
+// The window's minimum and maximum sizes, where their width is above 0.
+void apply_window_limits();
+// The press-and-hold property as last asked for, on a new window.
+void reapply_press_and_hold();
 
 // Direct3D present parameters for a back buffer of that size.
 void fill_d3d_pp(int w, int h);
@@ -108,6 +128,8 @@ void d3d_create_depth_buffer();
 // Scenes pair: a scene begins only outside one and ends only inside one.
 void d3d_begin_scene();
 void d3d_end_scene();
+// Reset with d3d_pp, after ending the scene (a device resets only outside one).
+HRESULT d3d_reset();
 
 // Module state of the rendering core, each defined once for all its Parts.
 extern IDirect3D9 *d3d;

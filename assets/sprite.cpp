@@ -1,0 +1,12 @@
+// Placeholder until sprites are built.
+#include "qel/assets/sprite.h"
+
+namespace qel {
+namespace gfx {
+
+void Sprite::static_start()
+{
+}
+
+} // namespace gfx
+} // namespace qel

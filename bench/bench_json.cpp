@@ -1,0 +1,91 @@
+// Reading a 1 MB configuration-style document from memory, beside a widely
+// used JSON library as the yardstick.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "qel/core/json.h"
+
+namespace {
+
+// Sections of settings (numbers, booleans, strings, colours, lists) under
+// "quarn": all in one hash, or in groups of group_size sections.
+std::string make_document(size_t size, int group_size)
+{
+	std::string text = "{\n\t\"quarn\": {\n";
+	for (int section = 0; text.size() < size; section++) {
+		std::string n = std::to_string(section);
+		if (group_size && section % group_size == 0) {
+			text += section ? "\n\t\t},\n" : "";
+			text += "\t\t\"group" + n + "\": {\n";
+		}
+		else if (section) {
+			text += ",\n";
+		}
+		text += "\t\t\"section" + n + "\": {\n";
+		text += "\t\t\t\"enabled\": true,\n";
+		text += "\t\t\t\"count\": " + std::to_string(section * 37 % 1000) + ",\n";
+		text += "\t\t\t\"volume\": 0." + std::to_string(section % 97) + ",\n";
+		text += "\t\t\t\"title\": \"Section number " + n + "\",\n";
+		text += "\t\t\t\"colour.r\": 255, \"colour.g\": 128, \"colour.b\": 0, \"colour.a\": 255,\n";
+		text += "\t\t\t\"keys\": [1073741904, 1073741903, 1073741906, 1073741905],\n";
+		text += "\t\t\t\"window\": {\"w\": 1280, \"h\": 720, \"fullscreen\": false}\n";
+		text += "\t\t}";
+	}
+	text += group_size ? "\n\t\t}\n\t}\n}\n" : "\n\t}\n}\n";
+	return text;
+}
+
+const std::string &document(int group_size)
+{
+	static const std::string flat = make_document(1 << 20, 0);
+	static const std::string grouped = make_document(1 << 20, 64);
+	return group_size ? grouped : flat;
+}
+
+// Arguments: the group size (0: one hash of every section), and whether
+// freeing the tree is timed too (1) or left out (0).
+void BM_qel_json(benchmark::State &state)
+{
+	const std::string &text = document(static_cast<int>(state.range(0)));
+	bool time_free = state.range(1) != 0;
+	for (auto _ : state) {
+		SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+		qel::util::JSON *json = new qel::util::JSON(rw);
+		SDL_RWclose(rw);
+		benchmark::DoNotOptimize(json->get_root());
+		if (!time_free) {
+			state.PauseTiming();
+		}
+		delete json;
+		if (!time_free) {
+			state.ResumeTiming();
+		}
+	}
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_qel_json)->ArgsProduct({{0, 64}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void BM_nlohmann_json(benchmark::State &state)
+{
+	const std::string &text = document(static_cast<int>(state.range(0)));
+	bool time_free = state.range(1) != 0;
+	for (auto _ : state) {
+		nlohmann::json *json = new nlohmann::json(nlohmann::json::parse(text));
+		benchmark::DoNotOptimize(json);
+		if (!time_free) {
+			state.PauseTiming();
+		}
+		delete json;
+		if (!time_free) {
+			state.ResumeTiming();
+		}
+	}
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_nlohmann_json)->ArgsProduct({{0, 64}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

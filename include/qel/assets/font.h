@@ -1,0 +1,17 @@
+#ifndef QEL_ASSETS_FONT_H
+#define QEL_ASSETS_FONT_H
+
+namespace qel {
+namespace gfx {
+
+// The abstract font.
+class Font {
+public:
+	virtual ~Font();
+	static void static_start();
+};
+
+} // namespace gfx
+} // namespace qel
+
+#endif

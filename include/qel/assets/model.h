@@ -1,0 +1,15 @@
+#ifndef QEL_ASSETS_MODEL_H
+#define QEL_ASSETS_MODEL_H
+
+namespace qel {
+namespace gfx {
+
+class Model {
+public:
+	static void static_start();
+};
+
+} // namespace gfx
+} // namespace qel
+
+#endif

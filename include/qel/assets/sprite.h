@@ -1,0 +1,15 @@
+#ifndef QEL_ASSETS_SPRITE_H
+#define QEL_ASSETS_SPRITE_H
+
+namespace qel {
+namespace gfx {
+
+class Sprite {
+public:
+	static void static_start();
+};
+
+} // namespace gfx
+} // namespace qel
+
+#endif

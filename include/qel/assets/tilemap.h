@@ -1,0 +1,17 @@
+#ifndef QEL_ASSETS_TILEMAP_H
+#define QEL_ASSETS_TILEMAP_H
+
+namespace qel {
+namespace gfx {
+
+class Tilemap {
+public:
+	static void static_start();
+	// Deletes the shared tile sheets.
+	static void release_sheets();
+};
+
+} // namespace gfx
+} // namespace qel
+
+#endif

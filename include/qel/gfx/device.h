@@ -1,0 +1,17 @@
+#ifndef QEL_GFX_DEVICE_H
+#define QEL_GFX_DEVICE_H
+
+namespace qel {
+namespace gfx {
+namespace internal {
+
+// Release and rebuild what lives in video memory around device loss,
+// resizes and restarts.
+void handle_lost_device(bool full, bool force);
+void handle_found_device(bool full, bool force);
+
+} // namespace internal
+} // namespace gfx
+} // namespace qel
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef QEL_TEST_AUDIO_FIXTURES_H
+#define QEL_TEST_AUDIO_FIXTURES_H
+
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "qel/audio/sample.h"
+#include "sound_files.h"
+#include "test_support.h"
+
+namespace test {
+
+// The engine's audio with this command line (after the program's name):
+// SDL's audio, the static phase and the device; sfx_volume 1.
+bool start_audio(const std::vector<std::string> &args = {});
+// The device's end and SDL's.
+void stop_audio();
+
+// Calls the mixing callback itself, holding the audio mutex for the
+// object's life, so the device's own thread mixes nothing in between.
+class Mixer_Capture {
+public:
+	Mixer_Capture();
+	~Mixer_Capture();
+	Mixer_Capture(const Mixer_Capture &) = delete;
+	Mixer_Capture &operator=(const Mixer_Capture &) = delete;
+
+	// The next device buffer of 32-bit float output.
+	std::vector<float> next();
+	// The next buffers, joined.
+	std::vector<float> frames(int buffers);
+	// One buffer as raw bytes, whatever the output format.
+	std::vector<Uint8> next_bytes(int bytes_per_value);
+};
+
+// The engine's audio started with the default options (44100 Hz, 32-bit
+// float, mono, 512 frames), a folder for sound files, and ramps: frame i
+// holds (i + 1) / 4096, exact in every float operation the mixer does.
+class Audio_Test : public testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// A 32-bit float stereo WAV at 44100 Hz, which SDL leaves as it is:
+	// left the ramp, right its negation.
+	std::string ramp_wav(int frames, const std::string &name = "ramp.wav");
+	static float ramp(int i) { return static_cast<float>(i + 1) / 4096.0f; }
+	// The instances the mixer holds.
+	static std::vector<qel::audio::Sample_Instance *> &playing();
+
+	Temp_Dir dir;
+};
+
+} // namespace test
+
+#endif
