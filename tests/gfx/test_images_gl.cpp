@@ -131,7 +131,12 @@ TEST_F(Images_GL, FileImagesShareOneRecordByName)
 	EXPECT_EQ(b->size.h, 2);
 	EXPECT_TRUE(a->flipped);
 	EXPECT_FALSE(a->batching);
+	quarn::error_level = 2;
+	quarn::log_tags = false;
+	test::Stdout_Capture capture;
 	EXPECT_EQ(Image::get_unfreed_count(), 1);
+	EXPECT_EQ(capture.stop(), "Unfreed: gfx/images/ui/x.png.\n");
+	quarn::error_level = 1;
 
 	GLuint texture = a->get_opengl_texture();
 	ASSERT_NE(texture, 0u);
@@ -358,6 +363,13 @@ TEST_F(Images_GL, PixelImagesKeepTheirPixelsOnRequest)
 		EXPECT_EQ(image.get_loaded_data(), nullptr);
 		EXPECT_EQ(texture_of(image), p.rgba);
 	}
+	// Every colour that is not fully transparent, in stored order.
+	Image::dumping_colours = true;
+	test::Stdout_Capture capture;
+	Image dumped(p.rgba.data(), {3, 2}, false);
+	EXPECT_EQ(capture.stop(), "rgb: 255 0 0\nrgb: 0 255 0\nrgb: 0 0 255\nrgb: 10 20 30\nrgb: 40 50 60\n");
+	Image::dumping_colours = false;
+
 	Pixels opaque(24, 255);
 	Image image(opaque.data(), {3, 2}, false);
 	EXPECT_EQ(image.data, nullptr);
