@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include "qel/core/json.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/gl.h"
 #include "qel/gfx/image.h"
@@ -43,6 +44,9 @@ struct Setup {
 			return;
 		}
 		quarn::opengl = true;
+		SDL_RWops *empty = SDL_RWFromConstMem("{}", 2);
+		quarn::quarn_json = new util::JSON(empty);
+		SDL_RWclose(empty);
 		gfx::Shader::static_start();
 		gfx::Image::static_start();
 
