@@ -87,6 +87,8 @@ TEST(Tool, WritesEveryMemberByteForByte)
 		test::Process_Result r = run_tool(dir);
 		EXPECT_EQ(r.exit_code, 0) << r.output;
 		EXPECT_EQ(count(r.output, "Using test.zok.\n"), 1u) << r.output;
+		// The engine's real start: the hidden 100 by 100 window.
+		EXPECT_EQ(count(r.output, "Window size: 100x100"), 1u) << r.output;
 		EXPECT_EQ(test::read_file(dir / "data/a.txt"), "alpha\n");
 		EXPECT_EQ(test::read_file(dir / "data/gfx/x/y.png"), members[1].bytes);
 		EXPECT_EQ(test::read_file(dir / "data/folder with spaces/file name.txt"), "spaces");
