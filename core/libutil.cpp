@@ -8,6 +8,7 @@
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"
+#include "qel/gfx/gfx.h"
 #include "win32/file_stat.h"
 #include "win32/shell_execute.h"
 
@@ -204,6 +205,11 @@ int SDL_fprintf(SDL_RWops *file, const char *fmt, ...)
 
 void open_with_system(const std::string &path)
 {
+	// The handler's window would open behind an exclusive fullscreen one.
+	const gfx::GFX_Context &context = gfx::internal::gfx_context;
+	if (context.fullscreen && context.window) {
+		SDL_MinimizeWindow(context.window);
+	}
 	platform::shell_execute(path);
 }
 
