@@ -8,7 +8,6 @@
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"
-#include "qel/gfx/gfx.h"
 #include "win32/file_stat.h"
 #include "win32/shell_execute.h"
 
@@ -28,6 +27,8 @@ int stream_size(SDL_RWops *file, const std::string &what)
 	}
 	return static_cast<int>(size);
 }
+
+void (*before_open_with_system)() = nullptr;
 
 } // namespace
 
@@ -205,10 +206,8 @@ int SDL_fprintf(SDL_RWops *file, const char *fmt, ...)
 
 void open_with_system(const std::string &path)
 {
-	// The handler's window would open behind an exclusive fullscreen one.
-	const gfx::GFX_Context &context = gfx::internal::gfx_context;
-	if (context.fullscreen && context.window) {
-		SDL_MinimizeWindow(context.window);
+	if (before_open_with_system) {
+		before_open_with_system();
 	}
 	platform::shell_execute(path);
 }
@@ -283,6 +282,11 @@ bool read_fully(SDL_RWops *file, unsigned char *buffer, int size, int chunk)
 		}
 	}
 	return true;
+}
+
+void set_before_open_with_system(void (*hook)())
+{
+	before_open_with_system = hook;
 }
 
 } // namespace internal

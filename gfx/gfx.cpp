@@ -40,6 +40,14 @@ namespace {
 
 const int work_image_size = 4096;
 
+// A program the system opens would start behind an exclusive fullscreen window.
+void minimise_exclusive_fullscreen()
+{
+	if (gfx_context.fullscreen && gfx_context.window) {
+		SDL_MinimizeWindow(gfx_context.window);
+	}
+}
+
 // The built-in GLSL texts, for the files that are missing.
 const char *const default_vertex_source =
 	"uniform mat4 modelview;\n"
@@ -392,6 +400,7 @@ int config_int(const std::string &path, int *variable, int default_value, bool r
 
 bool static_start()
 {
+	util::internal::set_before_open_with_system(minimise_exclusive_fullscreen);
 	gfx_context.inited = false;
 	gfx_context.restarting = false;
 	gfx_context.mouse_in_window = true;
@@ -537,6 +546,7 @@ void end()
 
 void static_end()
 {
+	util::internal::set_before_open_with_system(nullptr);
 	SDL_DestroyMutex(gfx_context.draw_mutex);
 	gfx_context.draw_mutex = nullptr;
 }

@@ -1,16 +1,18 @@
-// The engine module's chains, with recording stand-ins for the hooks of the
-// modules that are not built yet. They replace the engine library's own
-// definitions at link time.
+// The engine module's chains, linked with the core library alone: recording
+// stand-ins take the place of the other modules' start and end hooks and of
+// the objects the engine module makes at start (the widget sound, the events).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "qel/audio/audio.h"
+#include "qel/audio/mml.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/gfx.h"
 #include "qel/gfx/image.h"
+#include "qel/ui/cairn_event.h"
 #include "qel/ui/input.h"
 #include "test_support.h"
 
@@ -48,6 +50,14 @@ namespace audio {
 bool static_start() { record("audio::static_start"); return audio_static_start_answer; }
 bool start() { record("audio::start"); return true; }
 void end() { record("audio::end"); }
+Sound::~Sound() {}
+MML::MML(const std::string &, bool) {}
+MML::~MML() {}
+bool MML::play(float, bool) { return true; }
+bool MML::play(bool) { return true; }
+bool MML::is_done() { return true; }
+void MML::stop() {}
+void MML::set_pause_with_sfx(bool) {}
 } // namespace audio
 namespace input {
 Focus_Event::~Focus_Event() {}
@@ -55,6 +65,9 @@ bool start() { record("input::start"); return input_start_answer; }
 void end() { record("input::end"); }
 } // namespace input
 } // namespace qel
+
+Cairn_Event::Cairn_Event() : type(CAIRN_UNKNOWN) {}
+Cairn_Event::~Cairn_Event() {}
 
 namespace {
 

@@ -73,6 +73,9 @@ namespace internal {
 std::string base_path();
 // Fills size bytes in reads of at most chunk bytes; false on a short read.
 bool read_fully(SDL_RWops *file, unsigned char *buffer, int size, int chunk);
+// Runs before open_with_system hands a path over; the rendering core sets it
+// (an exclusive fullscreen window is minimised first) and clears it at its end.
+void set_before_open_with_system(void (*hook)());
 
 } // namespace internal
 
