@@ -13,6 +13,7 @@
 #include "qel/gfx/gfx.h"
 #include "qel/gfx/image.h"
 #include "qel/ui/cairn_event.h"
+#include "qel/ui/gui.h"
 #include "qel/ui/input.h"
 #include "test_support.h"
 
@@ -64,6 +65,9 @@ Focus_Event::~Focus_Event() {}
 bool start() { record("input::start"); return input_start_answer; }
 void end() { record("input::end"); }
 } // namespace input
+namespace gui {
+GUI::~GUI() {}
+} // namespace gui
 } // namespace qel
 
 Cairn_Event::Cairn_Event() : type(CAIRN_UNKNOWN) {}
