@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "qel/audio/audio.h"
+#include "audio/context.h"
 #include "qel/audio/flac.h"
 #include "qel/audio/vorbis.h"
 #include "qel/core/error.h"

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "qel/audio/audio.h"
 #include "qel/core/quarn.h"
 

@@ -1,6 +1,7 @@
 // Opening and closing the device, its options, and the module's life cycle.
 #include <gtest/gtest.h>
 
+#include "audio/context.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/mml.h"

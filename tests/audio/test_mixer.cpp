@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/context.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"
