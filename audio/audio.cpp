@@ -2,6 +2,7 @@
 // life cycle.
 #include "qel/audio/audio.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "audio/mixer.h"
 #include "qel/audio/mml.h"
 #include "qel/audio/sample.h"
+#include "qel/core/json.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
 
@@ -27,6 +29,24 @@ namespace {
 
 SDL_AudioDeviceID audio_device = 0;
 
+class Sfx_Volume_Trigger : public util::Trigger {
+public:
+	void run() override { internal::publish_sfx_volume(); }
+};
+
+Sfx_Volume_Trigger sfx_volume_trigger;
+
+// The settings overlay changes the volume through its configuration node:
+// each set hands the new value to the mixer.
+void follow_sfx_volume_setting()
+{
+	util::JSON::Node *root = quarn::quarn_json ? quarn::quarn_json->get_root() : nullptr;
+	if (util::JSON::Node *node = root ? root->find("quarn>audio>sfx_volume") : nullptr) {
+		node->trigger = &sfx_volume_trigger;
+	}
+	internal::publish_sfx_volume();
+}
+
 int valued_option(const char *name, int default_value)
 {
 	int i = util::check_args(quarn::argc, quarn::argv, name);
@@ -34,6 +54,17 @@ int valued_option(const char *name, int default_value)
 		return atoi(quarn::argv[i + 1]);
 	}
 	return default_value;
+}
+
+// SDL keeps the buffer's frames in 16 bits.
+Uint16 buffer_frames_option()
+{
+	int frames = valued_option("+samples", 512);
+	int held = std::min(std::max(frames, 0), 65535);
+	if (held != frames) {
+		util::errormsg("+samples %d is beyond what an audio buffer holds; using %d.\n", frames, held);
+	}
+	return static_cast<Uint16>(held);
 }
 
 } // namespace
@@ -76,7 +107,7 @@ bool start()
 		desired.format = util::bool_arg(true, quarn::argc, quarn::argv, "float-samples") ?
 			AUDIO_F32LSB : AUDIO_S16LSB;
 		desired.channels = 1;
-		desired.samples = static_cast<Uint16>(valued_option("+samples", 512));
+		desired.samples = buffer_frames_option();
 		desired.callback = internal::audio_callback;
 		desired.userdata = nullptr;
 		// SDL may change the sample format, never the channel count.
@@ -96,6 +127,7 @@ bool start()
 	}
 
 	internal::make_mix_buffers(audio_context.device_spec.channels * audio_context.device_spec.samples);
+	follow_sfx_volume_setting();
 	MML::static_start();
 	if (!audio_context.mute) {
 		SDL_PauseAudioDevice(audio_device, 0);

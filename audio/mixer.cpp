@@ -42,6 +42,7 @@ float *sfx_buf = nullptr;
 int buffer_values = 0;
 
 std::atomic<bool> sfx_paused(false);
+std::atomic<double> published_sfx_volume(1.0);
 
 // Sources of sample values. raw() is the stored number, divisor() what it
 // is divided by to make the value in -1..1.
@@ -469,7 +470,7 @@ void mix(Uint8 *stream, int len)
 	const bool paused = sfx_paused;
 	MML::mix(music_buf, frames, paused);
 
-	const double sfx_volume = quarn::sfx_volume;
+	const double sfx_volume = published_sfx_volume;
 	for (Sample_Instance *instance : audio_context.playing_sample_instances) {
 		mix_instance(instance, frames, paused, sfx_volume);
 	}
@@ -511,6 +512,11 @@ void set_output_format(SDL_AudioFormat f)
 	}
 }
 
+
+void publish_sfx_volume()
+{
+	published_sfx_volume = quarn::sfx_volume;
+}
 
 void make_mix_buffers(int values)
 {

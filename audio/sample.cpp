@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "audio/context.h"
+#include "audio/mixer.h"
 #include "qel/audio/flac.h"
 #include "qel/audio/vorbis.h"
 #include "qel/core/error.h"
@@ -172,6 +173,7 @@ bool Sample::play(float volume, bool loop, int type)
 	}
 	done = false;
 	Sample_Instance *instance = new_instance(volume, 0, 0, loop, type);
+	internal::publish_sfx_volume();
 	internal::lock_audio();
 	delete_instances();
 	audio_context.playing_sample_instances.push_back(instance);
@@ -196,6 +198,7 @@ Sample_Instance *Sample::play_stretched(float volume, unsigned delay, unsigned l
 	}
 	done = false;
 	Sample_Instance *instance = new_instance(volume, delay, length, false, type);
+	internal::publish_sfx_volume();
 	internal::lock_audio();
 	audio_context.playing_sample_instances.push_back(instance);
 	internal::unlock_audio();

@@ -315,6 +315,27 @@ TEST_F(Mixer, VolumesMultiply)
 	}
 }
 
+TEST_F(Mixer, VolumeSetThroughItsConfigurationNodeReachesPlayingEffects)
+{
+	test::stop_audio();
+	qel::util::JSON::Node *node = test::configure_sfx_volume(0.5);
+	ASSERT_TRUE(node);
+	ASSERT_TRUE(test::start_audio());
+	Sample sample(ramp_wav(buffer), true);
+	ASSERT_TRUE(sample.play(true));
+	Mixer_Capture mixer;
+	EXPECT_EQ(mixer.next()[10], ramp(10) * 0.5f);
+	// As the settings overlay sets it: no play in between.
+	node->set_double(0.25);
+	EXPECT_EQ(qel::quarn::sfx_volume, 0.25);
+	EXPECT_EQ(mixer.next()[10], ramp(10) * 0.25f);
+	// Written directly, it counts from the next play on.
+	qel::quarn::sfx_volume = 1.0;
+	EXPECT_EQ(mixer.next()[10], ramp(10) * 0.25f);
+	ASSERT_TRUE(sample.play(true));
+	EXPECT_EQ(mixer.next()[10], ramp(10));
+}
+
 TEST_F(Mixer, DecodesEveryDataFormat)
 {
 	struct Case { const char *what; std::vector<Uint8> data; SDL_AudioFormat format; std::vector<float> values; };
