@@ -61,19 +61,28 @@ Sample::Sample(std::string name, bool from_filesystem) :
 }
 
 // Keeps the WAV as SDL loaded it unless SDL says the mixer's form differs.
+// Whatever goes wrong, what it holds by then is freed.
 void Sample::load_wav(SDL_RWops *file)
+{
+	rw = file;
+	try {
+		read_wav();
+	}
+	catch (...) {
+		free_data();
+		throw;
+	}
+}
+
+void Sample::read_wav()
 {
 	spec = new SDL_AudioSpec();
 	Uint32 size;
-	if (!SDL_LoadWAV_RW(file, 0, spec, &data, &size)) {
-		delete spec;
-		spec = nullptr;
-		close_stream(file);
+	if (!SDL_LoadWAV_RW(rw, 0, spec, &data, &size)) {
 		throw util::LoadError("SDL_LoadWAV_RW failed");
 	}
 	spec->size = size;
 	length = size / spec->channels / (SDL_AUDIO_BITSIZE(spec->format) / 8);
-	rw = file;
 
 	bool sixteen_bits = util::bool_arg(false, quarn::argc, quarn::argv, "16bit-samples");
 	SDL_AudioFormat target = sixteen_bits ? AUDIO_S16LSB : AUDIO_F32LSB;
@@ -91,7 +100,7 @@ void Sample::load_wav(SDL_RWops *file)
 		return;
 	}
 	SDL_FreeWAV(data);
-	close_stream(file);
+	close_stream(rw);
 	rw = nullptr;
 	data = cvt.buf;
 	spec->channels = 2;
@@ -116,6 +125,11 @@ Sample::~Sample()
 	internal::lock_audio();
 	delete_instances();
 	internal::unlock_audio();
+	free_data();
+}
+
+void Sample::free_data()
+{
 	if (rw) {
 		SDL_FreeWAV(data);
 		close_stream(rw);
@@ -124,6 +138,9 @@ Sample::~Sample()
 		delete[] data;
 	}
 	delete spec;
+	rw = nullptr;
+	data = nullptr;
+	spec = nullptr;
 }
 
 Sample_Instance *Sample::new_instance(float volume, unsigned delay, unsigned play_length, bool loop, int type)
