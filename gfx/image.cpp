@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/pixels.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"
 #include "qel/core/quarn.h"
@@ -21,10 +22,10 @@ bool Image::keep_data = false;
 bool Image::create_depth_buffer = true;
 bool Image::create_stencil_buffer = false;
 bool Image::save_rgba = true;
-bool &Image::save_rle = gfx::save_rle;
-bool &Image::ignore_palette = gfx::ignore_palette;
-bool &Image::premultiply_alpha = gfx::premultiply_alpha;
-bool &Image::save_palettes = gfx::save_palettes;
+bool Image::save_rle = true;
+bool Image::ignore_palette = false;
+bool Image::premultiply_alpha = true;
+bool Image::save_palettes = true;
 int Image::d3d_depth_buffer_count = 0;
 int Image::d3d_video_texture_count = 0;
 int Image::d3d_system_texture_count = 0;
@@ -281,15 +282,7 @@ Image::Image(Image *parent, util::Point<int> offset, util::Size<int> size) : siz
 			if (row[x * 4 + 3] == 0) {
 				continue;
 			}
-			int sx = int(x - offset.x), sy = int(y - offset.y);
-			if (top_left.x == -1 || sx < top_left.x) {
-				top_left.x = sx;
-			}
-			if (top_left.y == -1 || sy < top_left.y) {
-				top_left.y = sy;
-			}
-			bottom_right.x = std::max(bottom_right.x, sx);
-			bottom_right.y = std::max(bottom_right.y, sy);
+			internal::widen_bounds(top_left, bottom_right, int(x - offset.x), int(y - offset.y));
 		}
 	}
 }

@@ -610,7 +610,11 @@ TEST(Image_Settings, AreBoundToTheirKeys)
 	Image::static_start();
 	EXPECT_TRUE(Image::keep_data);
 	EXPECT_FALSE(Image::save_rle);
-	EXPECT_FALSE(gfx::save_rle) << "the writer's own setting";
+	// The writer reads the bound setting: an uncompressed colour-mapped file.
+	test::Temp_Dir dir;
+	const unsigned char clear[4] = {0, 0, 0, 0};
+	ASSERT_TRUE(gfx::save_tga(dir / "r.tga", clear, {1, 1}, false));
+	EXPECT_EQ(test::read_file(dir / "r.tga")[2], 1) << "the writer's own setting";
 	EXPECT_TRUE(Image::premultiply_alpha);
 	EXPECT_TRUE(Image::create_depth_buffer);
 	EXPECT_FALSE(Image::create_stencil_buffer);
@@ -623,7 +627,7 @@ TEST(Image_Settings, AreBoundToTheirKeys)
 		EXPECT_FALSE(node->readonly) << key;
 	}
 	root->find("quarn>gfx>image>premultiply_alpha")->set_bool(false);
-	EXPECT_FALSE(gfx::premultiply_alpha);
+	EXPECT_FALSE(Image::premultiply_alpha);
 	root->find("quarn>gfx>image>ignore_palette")->set_bool(true);
-	EXPECT_TRUE(gfx::ignore_palette);
+	EXPECT_TRUE(Image::ignore_palette);
 }
