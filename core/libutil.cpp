@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
+#include "gfx/context.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"
-#include "qel/gfx/gfx.h"
 #include "win32/file_stat.h"
 #include "win32/shell_execute.h"
 

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/context.h"
+#include "gfx/d3d9/texture.h"
+#include "gfx/image.h"
 #include "gfx/pixels.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"
 #include "qel/core/quarn.h"
 #include "qel/core/strings.h"
 #include "qel/core/util.h"
-#include "qel/gfx/gfx.h"
 #include "qel/gfx/shader.h"
 
 namespace qel {
@@ -437,9 +439,7 @@ void Image::release_all(bool full)
 		if (record->parent) {
 			continue;
 		}
-		// Managed Direct3D textures survive a reset, and render targets
-		// are made again by their owners.
-		if (quarn::opengl || (full && !record->is_target)) {
+		if (quarn::opengl || !d3d9::keeps_texture(*record, full)) {
 			record->release();
 		}
 		else {
@@ -450,26 +450,18 @@ void Image::release_all(bool full)
 
 void Image::reload_all(bool full)
 {
-	if (!full && !quarn::opengl) {
-		return;
-	}
 	for (Internal *record : loaded_images) {
-		if (!quarn::opengl && record->is_target) {
-			continue;
+		if (quarn::opengl || d3d9::reloads_texture(*record, full)) {
+			record->reload(false, record->from_filesystem);
 		}
-		record->reload(false, record->from_filesystem);
 	}
 }
 
 void Image::audit()
 {
-	if (quarn::opengl) {
-		return;
+	if (!quarn::opengl) {
+		d3d9::audit_textures();
 	}
-	util::debugmsg("d3d_depth_buffer_count=%d\n", d3d_depth_buffer_count);
-	util::debugmsg("d3d_video_texture_count=%d\n", d3d_video_texture_count);
-	util::debugmsg("d3d_system_texture_count=%d\n", d3d_system_texture_count);
-	util::debugmsg("d3d_surface_level_count=%d\n", d3d_surface_level_count);
 }
 
 int Image::get_unfreed_count()

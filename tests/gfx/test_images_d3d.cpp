@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d3d9_fixture.h"
+#include "gfx/context.h"
 #include "images_support.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"

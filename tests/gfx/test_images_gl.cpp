@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/context.h"
+#include "gfx/opengl/gl.h"
 #include "images_support.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/gfx.h"
-#include "qel/gfx/gl.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/shader.h"
 

@@ -182,14 +182,6 @@ extern GLuint bound_fbo;
 extern IDirect3DSurface9 *bound_depth_buffer;
 extern bool depth_buffer_bound;
 
-namespace internal {
-
-// The bytes of a texture of that size; util::Error for a negative size or
-// one beyond what the readers accept.
-size_t image_bytes(util::Size<int> size);
-
-} // namespace internal
-
 } // namespace gfx
 } // namespace qel
 
