@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
-#include "qel/core/error.h"
-#include "qel/core/libutil.h"
 #include "qel/core/strings.h"
 #include "qel/core/tokenizer.h"
 
@@ -15,14 +12,6 @@ namespace util {
 namespace {
 
 typedef JSON::Node Node;
-
-// Deeper text is refused rather than risking the stack.
-const int max_depth = 512;
-
-bool is_space(int c)
-{
-	return c == ' ' || (c >= 9 && c <= 13);
-}
 
 // Each value type with its type code, its text form and how its text reads.
 template <typename T> struct Kind;
@@ -126,16 +115,6 @@ template <typename T> T get_nested_typed(Node &node, const std::string &path, vo
 bool mergeable(Node::Type type)
 {
 	return type == Node::TYPE_UNKNOWN || type == Node::TYPE_HASH;
-}
-
-// One byte at a time, as SDL_RWread would give it; a memory stream is read
-// in place, since a call per byte would cost more than the parsing.
-int read_byte(SDL_RWops *rw)
-{
-	if (rw->type == SDL_RWOPS_MEMORY || rw->type == SDL_RWOPS_MEMORY_RO) {
-		return rw->hidden.mem.here < rw->hidden.mem.stop ? *rw->hidden.mem.here++ : -1;
-	}
-	return SDL_fgetc(rw);
 }
 
 } // namespace
@@ -448,227 +427,6 @@ bool JSON::remove(std::string path, bool delete_node)
 void JSON::destroy(Node *node)
 {
 	delete node;
-}
-
-// Reader
-
-void JSON::read(std::string name, bool from_filesystem)
-{
-	int size = 0;
-	std::unique_ptr<unsigned char[]> bytes(from_filesystem ?
-		slurp_file_from_filesystem(name, &size) : slurp_file(name, &size));
-	SDL_RWops *rw = SDL_RWFromConstMem(bytes.get(), size);
-	if (!rw) {
-		throw LoadError(name);
-	}
-	try {
-		read(rw);
-	}
-	catch (...) {
-		SDL_RWclose(rw);
-		throw;
-	}
-	SDL_RWclose(rw);
-}
-
-void JSON::read(SDL_RWops *rw)
-{
-	try {
-		skip_whitespace(rw);
-		int c = read_char(rw);
-		if (c == -1) {
-			throw LoadError("Premature end of file");
-		}
-		if (c != '{' && c != '[') {
-			throw LoadError(string_printf("Unexpected symbol on line %d", line));
-		}
-		root = new Node;
-		root->key = "[root]";
-		read_container(root, c, rw);
-	}
-	catch (...) {
-		destroy(root);
-		root = nullptr;
-		throw;
-	}
-}
-
-void JSON::read_container(Node *node, int c, SDL_RWops *rw)
-{
-	if (++depth > max_depth) {
-		throw LoadError(string_printf("Nesting too deep on line %d", line));
-	}
-	// Most containers are small: one allocation holds their children.
-	node->children.reserve(16);
-	if (c == '{') {
-		node->value = "[hash]";
-		read_hash(node, rw);
-	}
-	else {
-		node->value = "[array]";
-		read_array(node, rw);
-	}
-	depth--;
-}
-
-void JSON::parse_node(Node *node, SDL_RWops *rw)
-{
-	skip_whitespace(rw);
-	int c = read_char(rw);
-	if (c == -1) {
-		throw LoadError("Premature end of file");
-	}
-	if (c == '{' || c == '[') {
-		read_container(node, c, rw);
-	}
-	else if (c == '"') {
-		node->value = read_string(rw);
-	}
-	else {
-		unget(c);
-		node->value = read_value(rw);
-	}
-}
-
-void JSON::read_hash(Node *node, SDL_RWops *rw)
-{
-	for (;;) {
-		skip_whitespace(rw);
-		int c = read_char(rw);
-		if (c == -1) {
-			throw LoadError("Premature end of file");
-		}
-		if (c == '}') {
-			return;
-		}
-		if (c == ',') {
-			continue;
-		}
-		if (c != '"') {
-			throw LoadError(string_printf("Parse error on line %d, expected } or \"", line));
-		}
-		// The name without its quotes. The member goes into the tree before
-		// its value is read, so a failure frees it with the rest.
-		Node *child = node->add_child(read_token(rw, true), "", Node::TYPE_UNKNOWN, nullptr);
-		skip_whitespace(rw);
-		if (read_char(rw) != ':') {
-			throw LoadError(string_printf(": expected on line %d", line));
-		}
-		parse_node(child, rw);
-	}
-}
-
-void JSON::read_array(Node *node, SDL_RWops *rw)
-{
-	for (int index = 0;;) {
-		skip_whitespace(rw);
-		int c = read_char(rw);
-		if (c == -1) {
-			throw LoadError("Premature end of file reading array");
-		}
-		if (c == ']') {
-			return;
-		}
-		if (c == ',') {
-			continue;
-		}
-		if (c == '}') {
-			throw LoadError(string_printf("Parse error on line %d, expected ] or ,", line));
-		}
-		unget(c);
-		Node *child = node->add_child("[" + itos(index) + "]", "", Node::TYPE_UNKNOWN, nullptr);
-		parse_node(child, rw);
-		index++;
-	}
-}
-
-std::string JSON::read_string(SDL_RWops *rw)
-{
-	std::string text(1, '"');
-	append_token(text, rw, true);
-	text += '"';
-	return text;
-}
-
-std::string JSON::read_token(SDL_RWops *rw, bool in_string)
-{
-	std::string text;
-	append_token(text, rw, in_string);
-	return text;
-}
-
-void JSON::append_token(std::string &text, SDL_RWops *rw, bool in_string)
-{
-	int previous = -1;
-	for (;;) {
-		int c = read_char(rw);
-		if (c == -1) {
-			throw LoadError("Premature end of file reading token");
-		}
-		if (c == 0) {
-			continue;
-		}
-		if (!in_string) {
-			if (c == ']' || c == '}' || c == ',') {
-				unget(c);
-				return;
-			}
-			if (!is_space(c)) {
-				text += static_cast<char>(c);
-			}
-			continue;
-		}
-		if (c == '"') {
-			if (previous != '\\') {
-				return;
-			}
-			// An escaped quote is kept doubled, without its backslash.
-			text.back() = '"';
-			text += '"';
-		}
-		else {
-			text += static_cast<char>(c);
-		}
-		previous = c;
-	}
-}
-
-std::string JSON::read_value(SDL_RWops *rw)
-{
-	return read_token(rw, false);
-}
-
-inline int JSON::read_char(SDL_RWops *rw)
-{
-	if (pushed_back != -1) {
-		int c = pushed_back;
-		pushed_back = -1;
-		return c;
-	}
-	int c = read_byte(rw);
-	if (c == '\n') {
-		line++;
-	}
-	return c;
-}
-
-void JSON::unget(int c)
-{
-	pushed_back = c;
-}
-
-void JSON::skip_whitespace(SDL_RWops *rw)
-{
-	for (;;) {
-		int c = read_char(rw);
-		if (c == -1) {
-			return;
-		}
-		if (!is_space(c)) {
-			unget(c);
-			return;
-		}
-	}
 }
 
 } // namespace util

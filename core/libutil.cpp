@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "gfx/context.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "gfx/context.h"
 #include "gfx/d3d9/screen.h"
 #include "gfx/opengl/screen.h"
 #include "gfx/screen.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <utility>
 
+#include "gfx/context.h"
 #include "gfx/d3d9/vertex_cache.h"
 #include "gfx/opengl/vertex_cache.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
-#include "qel/gfx/gfx.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/screen.h"
 #include "qel/gfx/shader.h"

@@ -1,9 +1,9 @@
 #include "gfx/d3d9/vertex_cache.h"
 
 #include "d3d9/d3d9.h"
+#include "gfx/context.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
-#include "qel/gfx/gfx.h"
 
 namespace qel {
 namespace gfx {

@@ -1,7 +1,7 @@
 // OpenGL counts window rows upwards.
 #include "gfx/opengl/screen.h"
 
-#include "qel/gfx/gl.h"
+#include "gfx/opengl/gl.h"
 
 namespace qel {
 namespace gfx {

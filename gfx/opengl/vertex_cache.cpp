@@ -1,7 +1,7 @@
 #include "gfx/opengl/vertex_cache.h"
 
 #include "qel/core/quarn.h"
-#include "qel/gfx/gl.h"
+#include "gfx/opengl/gl.h"
 #include "qel/gfx/shader.h"
 
 namespace qel {

@@ -27,7 +27,7 @@ struct Counter : qel::util::Trigger {
 
 } // namespace
 
-TEST(JSON_Node, find)
+TEST(JsonNode, FindsTheNodeAtAPath)
 {
 	auto json = parse(R"({"a":{"b":1,"x>y":2,"x\>y":3},"list":[5,6,7],"k":1,"k":2,"c.d":4})");
 	Node *root = json->get_root();
@@ -66,7 +66,7 @@ TEST(JSON_Node, find)
 	EXPECT_EQ(root->find("a>>b"), root->find("a"));
 }
 
-TEST(JSON_Node, typed_reads_of_text)
+TEST(JsonNode, ReadsTheTextAsEachType)
 {
 	struct Case {
 		const char *text;
@@ -104,7 +104,7 @@ TEST(JSON_Node, typed_reads_of_text)
 	}
 }
 
-TEST(JSON_Node, set_writes_text_variable_and_trigger)
+TEST(JsonNode, SetWritesTextVariableAndTrigger)
 {
 	Counter counter;
 	int i = 0;
@@ -145,7 +145,7 @@ TEST(JSON_Node, set_writes_text_variable_and_trigger)
 	EXPECT_EQ(plain.value, "\"\"");
 }
 
-TEST(JSON_Node, set_of_another_type_never_writes_the_variable)
+TEST(JsonNode, SetOfAnotherTypeNeverWritesTheVariable)
 {
 	// A lone byte on the heap: writing an int or a double through it would
 	// run past it.
@@ -172,7 +172,7 @@ TEST(JSON_Node, set_of_another_type_never_writes_the_variable)
 	EXPECT_EQ(*byte, 11);
 }
 
-TEST(JSON_Node, update_value_follows_the_variable)
+TEST(JsonNode, UpdateValueFollowsTheVariable)
 {
 	int i = 0;
 	bool b = false;
@@ -211,7 +211,7 @@ TEST(JSON_Node, update_value_follows_the_variable)
 	EXPECT_EQ(odd.value, "kept");
 }
 
-TEST(JSON_Node, get_nested_adds_a_missing_key)
+TEST(JsonNode, GetNestedAddsAMissingKey)
 {
 	auto json = parse("{}");
 	Node *root = json->get_root();
@@ -248,7 +248,7 @@ TEST(JSON_Node, get_nested_adds_a_missing_key)
 	EXPECT_EQ(root->to_json(0), "{\n\t\"x\": {\n\t\t\"y\": 5,\n\t\t\"q\": true\n\t}\n}");
 }
 
-TEST(JSON_Node, get_nested_reads_text_and_rebinds)
+TEST(JsonNode, GetNestedReadsTextAndRebinds)
 {
 	auto json = parse(R"({"q":"5","r":"5","t":[True,1,yes,true],"b":-1,"n":7})");
 	Node *root = json->get_root();
@@ -279,7 +279,7 @@ TEST(JSON_Node, get_nested_reads_text_and_rebinds)
 	EXPECT_EQ(root->children.size(), 5u);
 }
 
-TEST(JSON_Node, binding_a_container_makes_it_a_scalar)
+TEST(JsonNode, BindingAContainerMakesItAScalar)
 {
 	auto json = parse(R"({"h":{"a":1}})");
 	Node *root = json->get_root();
@@ -291,7 +291,7 @@ TEST(JSON_Node, binding_a_container_makes_it_a_scalar)
 	EXPECT_EQ(root->find("h>a")->value, "1");
 }
 
-TEST(JSON_Node, add_nested_typed)
+TEST(JsonNode, AddNestedTypesAnExistingNodeOrAddsANewOne)
 {
 	auto json = parse(R"({"a":{"b":"old"}})");
 	Node *root = json->get_root();
@@ -329,7 +329,7 @@ TEST(JSON_Node, add_nested_typed)
 	EXPECT_EQ(root->children.back()->key, "top");
 }
 
-TEST(JSON_Node, add_nested_through_scalars_and_empty_pieces)
+TEST(JsonNode, AddNestedGoesThroughScalarsAndStopsAtEmptyPieces)
 {
 	auto json = parse(R"({"s":1})");
 	Node *root = json->get_root();
@@ -355,7 +355,7 @@ TEST(JSON_Node, add_nested_through_scalars_and_empty_pieces)
 	EXPECT_EQ(root->children.size(), 3u);
 }
 
-TEST(JSON_Node, add_child_and_remove_child)
+TEST(JsonNode, AddChildAndRemoveChild)
 {
 	Node root;
 	Node *a = root.add_child("a", "1", Node::TYPE_UNKNOWN, nullptr);
@@ -378,7 +378,7 @@ TEST(JSON_Node, add_child_and_remove_child)
 	delete a;
 }
 
-TEST(JSON_Node, clone_is_deep_and_shares_bindings)
+TEST(JsonNode, CloneIsDeepAndSharesBindings)
 {
 	auto json = parse(R"({"a":[1,{"b":2}],"k":1,"k":2})");
 	Node *root = json->get_root();
@@ -406,7 +406,7 @@ TEST(JSON_Node, clone_is_deep_and_shares_bindings)
 	EXPECT_EQ(root->find("a>[0]")->value, "1");
 }
 
-TEST(JSON_Node, merge)
+TEST(JsonNode, MergeLaysTheSourceOverByKey)
 {
 	struct Case {
 		const char *name;
@@ -437,7 +437,7 @@ TEST(JSON_Node, merge)
 	EXPECT_EQ(target->get_root()->find("h>x")->value, "1");
 }
 
-TEST(JSON_Node, merge_replaces_a_typed_node_by_a_clone)
+TEST(JsonNode, MergeReplacesATypedNodeByAClone)
 {
 	auto target = parse(R"({"a":1,"b":2,"c":3})");
 	auto source = parse(R"({"b":20,"d":{"e":1}})");
@@ -462,7 +462,7 @@ TEST(JSON_Node, merge_replaces_a_typed_node_by_a_clone)
 	EXPECT_EQ(v, 2);
 }
 
-TEST(JSON_Node, to_json)
+TEST(JsonNode, ToJsonWritesTabIndentedText)
 {
 	struct Case {
 		const char *text;
@@ -485,7 +485,7 @@ TEST(JSON_Node, to_json)
 	EXPECT_EQ(json->get_root()->find("a")->to_json(0), "\"a\": {\n\t\"b\": true\n}");
 }
 
-TEST(JSON_Node, set_type_and_userdata)
+TEST(JsonNode, SetTypeAndSetUserdataBindTheNode)
 {
 	Node n;
 	int v = 3;

@@ -147,14 +147,14 @@ const Reader_Case reader_cases[] = {
 
 } // namespace
 
-TEST(JSON_Reader, documents)
+TEST(JsonReader, ReadsDocumentsAndReportsErrors)
 {
 	for (const Reader_Case &c : reader_cases) {
 		EXPECT_EQ(read_text(c.text), c.expected) << c.name;
 	}
 }
 
-TEST(JSON_Reader, duplicate_keys_keep_both_and_map_the_last)
+TEST(JsonReader, DuplicateKeysKeepBothAndMapTheLast)
 {
 	SDL_RWops *rw = SDL_RWFromConstMem("{\"k\":1,\"k\":2}", 13);
 	JSON json(rw);
@@ -166,7 +166,7 @@ TEST(JSON_Reader, duplicate_keys_keep_both_and_map_the_last)
 	EXPECT_EQ(root->children_by_key["k"]->value, "2");
 }
 
-TEST(JSON_Reader, reads_nothing_after_the_root)
+TEST(JsonReader, ReadsNothingAfterTheRoot)
 {
 	const char *texts[] = {"{\"a\":[1]}tail", "[1,2]tail", " [ ]tail"};
 	for (const char *text : texts) {
@@ -179,7 +179,7 @@ TEST(JSON_Reader, reads_nothing_after_the_root)
 	}
 }
 
-TEST(JSON_Reader, from_a_file_system_path)
+TEST(JsonReader, ReadsAFileSystemPath)
 {
 	test::Temp_Dir dir;
 	test::write_file(dir / "a.json", "{\"a\":\n[1]}");
@@ -204,7 +204,7 @@ TEST(JSON_Reader, from_a_file_system_path)
 	}
 }
 
-TEST(JSON_Reader, through_the_data_layer)
+TEST(JsonReader, ReadsThroughTheDataLayer)
 {
 	// No archive: the data folder beside the executable, which holds no such file.
 	try {
@@ -218,7 +218,7 @@ TEST(JSON_Reader, through_the_data_layer)
 	}
 }
 
-TEST(JSON_Reader, empty_file_is_an_error)
+TEST(JsonReader, EmptyFileIsAnError)
 {
 	test::Temp_Dir dir;
 	test::write_file(dir / "empty.json", "");
@@ -231,7 +231,7 @@ TEST(JSON_Reader, empty_file_is_an_error)
 	}
 }
 
-TEST(JSON_Document, remove)
+TEST(JsonDocument, RemoveDetachesTheNodeAtAPath)
 {
 	SDL_RWops *rw = SDL_RWFromConstMem("{\"a\":{\"b\":1,\"c\":2},\"d\":3}", 25);
 	JSON json(rw);

@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/png.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "qel/core/error.h"
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	}
 	// The conversion settings come from the input's length.
-	qel::gfx::ignore_palette = size & 1;
-	qel::gfx::premultiply_alpha = size & 2;
+	qel::gfx::Image::ignore_palette = size & 1;
+	qel::gfx::Image::premultiply_alpha = size & 2;
 	qel::util::Size<int> image_size;
 	SDL_Color palette[256];
 	qel::util::Point<int> top_left = {-1, -1}, bottom_right = {-1, -1};

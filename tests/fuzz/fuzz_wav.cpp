@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"
 #include "qel/core/error.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "drawing_support.h"
-#include "qel/gfx/gl.h"
+#include "gfx/opengl/gl.h"
 
 using namespace qel;
 using gfx::Image;

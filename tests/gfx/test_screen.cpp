@@ -8,7 +8,7 @@
 #include "engine_fixture.h"
 #include "gfx/d3d9/screen.h"
 #include "gfx/screen.h"
-#include "qel/gfx/gl.h"
+#include "gfx/opengl/gl.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/screen.h"
 #include "qel/ui/cairn_event.h"

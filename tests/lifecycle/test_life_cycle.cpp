@@ -13,6 +13,7 @@
 #include "qel/gfx/gfx.h"
 #include "qel/gfx/image.h"
 #include "qel/ui/cairn_event.h"
+#include "qel/ui/gui.h"
 #include "qel/ui/input.h"
 #include "test_support.h"
 
@@ -64,6 +65,9 @@ Focus_Event::~Focus_Event() {}
 bool start() { record("input::start"); return input_start_answer; }
 void end() { record("input::end"); }
 } // namespace input
+namespace gui {
+GUI::~GUI() {}
+} // namespace gui
 } // namespace qel
 
 Cairn_Event::Cairn_Event() : type(CAIRN_UNKNOWN) {}
@@ -71,7 +75,7 @@ Cairn_Event::~Cairn_Event() {}
 
 namespace {
 
-class Life_Cycle : public testing::Test {
+class LifeCycle : public testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -83,7 +87,7 @@ protected:
 
 } // namespace
 
-TEST_F(Life_Cycle, ChainsCallTheHooksInOrder)
+TEST_F(LifeCycle, ChainsCallTheHooksInOrder)
 {
 	ASSERT_TRUE(quarn::static_start_all(0));
 	ASSERT_TRUE(quarn::start_all(320, 240, true, 640, 480));
@@ -103,7 +107,7 @@ TEST_F(Life_Cycle, ChainsCallTheHooksInOrder)
 	}));
 }
 
-TEST_F(Life_Cycle, StaticChainStopsAtTheFirstFalse)
+TEST_F(LifeCycle, StaticChainStopsAtTheFirstFalse)
 {
 	audio_static_start_answer = false;
 	EXPECT_FALSE(quarn::static_start_all(0));
@@ -117,7 +121,7 @@ TEST_F(Life_Cycle, StaticChainStopsAtTheFirstFalse)
 	quarn::static_end_all();
 }
 
-TEST_F(Life_Cycle, GraphicsFailure)
+TEST_F(LifeCycle, GraphicsFailure)
 {
 	ASSERT_TRUE(quarn::static_start_all(0));
 	gfx_start_answer = false;
@@ -140,7 +144,7 @@ TEST_F(Life_Cycle, GraphicsFailure)
 	gfx_start_answer = true;
 }
 
-TEST_F(Life_Cycle, InputFailure)
+TEST_F(LifeCycle, InputFailure)
 {
 	ASSERT_TRUE(quarn::static_start_all(0));
 	input_start_answer = false;
@@ -161,7 +165,7 @@ TEST_F(Life_Cycle, InputFailure)
 	input_start_answer = true;
 }
 
-TEST_F(Life_Cycle, EndLogsTheUnfreedImageCount)
+TEST_F(LifeCycle, EndLogsTheUnfreedImageCount)
 {
 	ASSERT_TRUE(quarn::static_start_all(0));
 	ASSERT_TRUE(quarn::start_all(100, 100, false, 100, 100));
