@@ -41,6 +41,17 @@ protected:
 		cache = qel::gfx::Vertex_Cache::instance();
 	}
 
+	// With a depth and a stencil buffer behind the window.
+	void start_with_buffers(const char *back_end)
+	{
+		args({back_end, "-multisampling"});
+		static_start();
+		qel::quarn::create_depth_buffer = true;
+		qel::quarn::create_stencil_buffer = true;
+		qel::quarn::start_all(side, side, false, side, side);
+		cache = qel::gfx::Vertex_Cache::instance();
+	}
+
 	void TearDown() override
 	{
 		images.clear();
