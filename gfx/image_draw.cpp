@@ -19,9 +19,10 @@ void fill(SDL_Color *colours, SDL_Color tint)
 	}
 }
 
-// Outside a batch of its root, the draw opens a run of its own and draws it
-// at once; whatever run it interrupted (another image's batch, a primitive
-// group) is started again after it.
+// Inside its root's batch a draw joins the batch's run. Otherwise (no
+// batch, or the batch's run was interrupted by a primitive group) it opens a
+// run of its own and draws it at once; whatever run it interrupted is
+// started again after it.
 template <typename Append> void framed(Image *image, Append append)
 {
 	// A released image has no texture to draw.
@@ -30,18 +31,19 @@ template <typename Append> void framed(Image *image, Append append)
 	}
 	Image *root = image->get_root();
 	Vertex_Cache *cache = Vertex_Cache::instance();
-	if (root->batching) {
+	if (root->batching && cache->is_started() && cache->get_image() == root) {
 		append(cache);
 		return;
 	}
 	bool held = cache->is_started();
 	Image *held_image = cache->get_image();
 	bool held_repeat = cache->get_repeat();
+	bool batching = root->batching;
 	cache->start(root, false);
 	root->batching = true;
 	append(cache);
 	cache->end();
-	root->batching = false;
+	root->batching = batching;
 	if (held) {
 		if (held_image) {
 			cache->start(held_image, held_repeat);

@@ -188,4 +188,20 @@ TEST_F(Primitives, GroupsShareOneDrawAndGiveBackTheRunTheyInterrupted)
 	gfx::draw_primitives_end();
 	EXPECT_EQ(draws(), before + 3);
 	EXPECT_FALSE(cache->is_started());
+
+	// A group inside a batch, and the batch's own image inside the group:
+	// the image still draws textured, in a run of its own.
+	image->start_batch();
+	gfx::draw_primitives_start();
+	before = draws();
+	image->draw({0, 0});
+	ASSERT_EQ(draws(), before + 1);
+	EXPECT_EQ(last().textures.at(0), image->internal_data->video_texture);
+	EXPECT_NE(last().vertex_float(1, 6), 0.0f) << "textured";
+	EXPECT_EQ(cache->get_image(), nullptr) << "the group's run again";
+	gfx::draw_primitives_end();
+	EXPECT_EQ(cache->get_image(), image) << "then the batch's";
+	EXPECT_TRUE(image->batching);
+	image->end_batch();
+	EXPECT_FALSE(image->batching);
 }
