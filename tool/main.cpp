@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
@@ -16,19 +18,6 @@
 using namespace qel;
 
 namespace {
-
-// The tool's own command line plus "-fullscreen": the window never takes
-// the whole screen.
-void set_engine_arguments(int argc, char **argv)
-{
-	quarn::argc = argc + 1;
-	quarn::argv = new char *[argc + 2];
-	for (int i = 0; i < argc; i++) {
-		quarn::argv[i] = strdup(argv[i]);
-	}
-	quarn::argv[argc] = strdup("-fullscreen");
-	quarn::argv[argc + 1] = nullptr;
-}
 
 // The member's path under data/, '\' read as a folder separator too; empty
 // when the name could lead outside data/.
@@ -144,7 +133,10 @@ int SDL_main(int argc, char **argv)
 	try {
 		quarn::static_start_all(0);
 
-		set_engine_arguments(argc, argv);
+		// The window never takes the whole screen.
+		std::vector<std::string> args(argv, argv + argc);
+		args.push_back("-fullscreen");
+		quarn::set_arguments(args);
 
 		quarn::hide_window = true;
 		quarn::use_cwd = true;
