@@ -349,31 +349,11 @@ TEST_F(In_Temp_Dir, NoArchiveAndNoDataFolder)
 	EXPECT_EQ(message, "No ZOK archive or data/ directory found!");
 }
 
-// Run only inside a copy of this program that carries an archive.
-TEST(ZokExe, DISABLED_Probe)
-{
-	const char *extra = getenv("QEL_TEST_EXTRA_BYTES");
-	quarn::zok_extra_bytes_after_exe_data = extra ? atoi(extra) : 0;
-	quarn::error_level = 2;
-	quarn::log_tags = false;
-	try {
-		util::ZOK zok("ignored");
-		for (const std::string &name : zok.get_all_filenames()) {
-			SDL_RWops *f = zok.open(name, nullptr, false);
-			printf("[%s=%s]\n", name.c_str(), f ? read_all(f).c_str() : "(null)");
-			zok.close(f);
-		}
-	}
-	catch (util::Error &e) {
-		printf("error: %s\n", e.error_message.c_str());
-	}
-}
-
 TEST(ZokExe, ArchiveAppendedToTheExecutable)
 {
 	test::Temp_Dir tmp;
-	std::string self = test::read_file("/proc/self/exe");
-	ASSERT_FALSE(self.empty());
+	std::string program = test::read_file(QEL_ZOK_EXE_PROBE_PATH);
+	ASSERT_FALSE(program.empty());
 	std::string archive = test::make_zok({{"a.txt", "alpha"}, {"d/b.txt", "bravo"}});
 	struct Case {
 		std::string tail;
@@ -389,13 +369,11 @@ TEST(ZokExe, ArchiveAppendedToTheExecutable)
 	};
 	for (const Case &c : cases) {
 		std::string probe = tmp / "probe";
-		test::write_file(probe, self + c.tail);
+		test::write_file(probe, program + c.tail);
 		chmod(probe.c_str(), 0755);
-		test::Process_Result r = test::run_process(probe,
-			{"--gtest_also_run_disabled_tests", "--gtest_filter=ZokExe.DISABLED_Probe"},
-			tmp.path(), {{"QEL_TEST_EXTRA_BYTES", std::to_string(c.extra)}});
+		test::Process_Result r = test::run_process(probe, {}, tmp.path(),
+			{{"QEL_TEST_EXTRA_BYTES", std::to_string(c.extra)}});
 		EXPECT_EQ(r.exit_code, 0) << r.output;
-		EXPECT_NE(r.output.find("[ RUN      ] ZokExe.DISABLED_Probe\n" + c.output + "[       OK ]"),
-			std::string::npos) << r.output;
+		EXPECT_EQ(r.output, c.output);
 	}
 }
