@@ -1,5 +1,6 @@
 #include "qel/core/zok.h"
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -26,21 +27,28 @@ const size_t max_info_line = 998;
 // claims more is corrupt, and its buffer is never allocated.
 const Sint64 max_inflate_ratio = 1032;
 
-// Digits only, and small enough for an int.
+// A size as atoi reads it (leading blanks, a sign, then header up to the
+// first other character); false when it is negative or does not fit an int.
 bool parse_size(const std::string &text, int &value)
 {
-	if (text.empty()) {
-		return false;
+	size_t i = 0;
+	while (i < text.size() && isspace(static_cast<unsigned char>(text[i]))) {
+		i++;
+	}
+	bool negative = false;
+	if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+		negative = text[i] == '-';
+		i++;
 	}
 	Sint64 v = 0;
-	for (char c : text) {
-		if (c < '0' || c > '9') {
-			return false;
-		}
-		v = v * 10 + (c - '0');
+	for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; i++) {
+		v = v * 10 + (text[i] - '0');
 		if (v > INT_MAX) {
 			return false;
 		}
+	}
+	if (negative && v > 0) {
+		return false;
 	}
 	value = static_cast<int>(v);
 	return true;
@@ -263,8 +271,8 @@ void ZOK::load_datafile()
 		throw Error(string_printf("ZOK magic is unknown! (0x%x)", magic));
 	}
 
-	// The header line: the data section's size in digits, then a line feed.
-	std::string digits;
+	// The header line: the data section's size, then a line feed.
+	std::string header;
 	int header_length = 0;
 	for (;;) {
 		char c;
@@ -275,14 +283,11 @@ void ZOK::load_datafile()
 		if (c == '\n') {
 			break;
 		}
-		digits += c;
-		if (c < '0' || c > '9') {
-			throw Error("Invalid ZOK: corrupt header");
-		}
+		header += c;
 	}
 	int data_size;
 	Sint64 info_start = 4 + static_cast<Sint64>(header_length);
-	if (!parse_size(digits, data_size) || info_start + data_size > INT_MAX ||
+	if (!parse_size(header, data_size) || info_start + data_size > INT_MAX ||
 			base + info_start + data_size > end) {
 		throw Error("Invalid ZOK: corrupt header");
 	}
