@@ -108,6 +108,12 @@ SDL_RWops *memory_stream(unsigned char *data, int size)
 	return file;
 }
 
+// Deflate never expands data by more than max_inflate_ratio.
+bool plausible(const ZOK::Info &member)
+{
+	return member.uncompressed_size <= (static_cast<Sint64>(member.stored_size) + 1) * max_inflate_ratio;
+}
+
 void release_member(ZOK::Info &member)
 {
 	member.refcount--;
@@ -340,6 +346,28 @@ SDL_RWops *ZOK::open(const std::string &name, int *size, bool raw)
 	return open_member(name, size, raw);
 }
 
+const ZOK::Info *ZOK::servable(const std::string &name) const
+{
+	auto it = info.find(name);
+	if (it == info.end()) {
+		return nullptr;
+	}
+	return plausible(it->second) ? &it->second : nullptr;
+}
+
+bool ZOK::read_stored(const Info &member, unsigned char *stored)
+{
+	return SDL_RWseek(file, base + member.offset, RW_SEEK_SET) >= 0 &&
+		internal::read_fully(file, stored, member.stored_size, chunk_size);
+}
+
+bool ZOK::inflate(const Info &member, const unsigned char *stored, unsigned char *out)
+{
+	uLongf produced = static_cast<uLongf>(member.uncompressed_size);
+	return uncompress(out, &produced, stored, member.stored_size) == Z_OK &&
+		produced == static_cast<uLongf>(member.uncompressed_size);
+}
+
 SDL_RWops *ZOK::open_member(const std::string &name, int *size, bool raw)
 {
 	auto it = info.find(name);
@@ -350,10 +378,7 @@ SDL_RWops *ZOK::open_member(const std::string &name, int *size, bool raw)
 	if (size) {
 		*size = m.uncompressed_size;
 	}
-	if (m.uncompressed_size > (static_cast<Sint64>(m.stored_size) + 1) * max_inflate_ratio) {
-		return nullptr;
-	}
-	if (SDL_RWseek(file, base + m.offset, RW_SEEK_SET) < 0) {
+	if (!plausible(m)) {
 		return nullptr;
 	}
 
@@ -372,11 +397,7 @@ SDL_RWops *ZOK::open_member(const std::string &name, int *size, bool raw)
 	bool inflated = false;
 	{
 		std::unique_ptr<unsigned char[]> stored(new (std::nothrow) unsigned char[m.stored_size]);
-		uLongf produced = static_cast<uLongf>(m.uncompressed_size);
-		inflated = stored &&
-			internal::read_fully(file, stored.get(), m.stored_size, chunk_size) &&
-			uncompress(m.data, &produced, stored.get(), m.stored_size) == Z_OK &&
-			produced == static_cast<uLongf>(m.uncompressed_size);
+		inflated = stored && read_stored(m, stored.get()) && inflate(m, stored.get(), m.data);
 	}
 	if (!inflated) {
 		release_member(m);
