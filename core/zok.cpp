@@ -27,7 +27,7 @@ const size_t max_info_line = 998;
 // claims more is corrupt, and its buffer is never allocated.
 const Sint64 max_inflate_ratio = 1032;
 
-// A size as atoi reads it (leading blanks, a sign, then header up to the
+// A size as atoi reads it (leading blanks, a sign, then digits up to the
 // first other character); false when it is negative or does not fit an int.
 bool parse_size(const std::string &text, int &value)
 {
@@ -108,7 +108,7 @@ SDL_RWops *memory_stream(unsigned char *data, int size)
 	return file;
 }
 
-// Deflate never expands data by more than max_inflate_ratio.
+// A size that the stored bytes can inflate to.
 bool plausible(const ZOK::Info &member)
 {
 	return member.uncompressed_size <= (static_cast<Sint64>(member.stored_size) + 1) * max_inflate_ratio;
