@@ -183,7 +183,12 @@ int main(int argc, char **argv)
 	for (const Series *s : {&tool, &unzip, &start}) {
 		printf("  %-26s %8.1f ms  %8.1f MB peak\n", s->name, s->time() * 1000, s->peak());
 	}
-	double extract = tool.time() - start.time();
+	// Paired runs: the start-up of the same moment taken off each.
+	std::vector<double> extracting;
+	for (int i = 0; i < runs; i++) {
+		extracting.push_back(tool.seconds[i] - start.seconds[i]);
+	}
+	double extract = median(extracting);
 	printf("tool / unzip:             %5.2f wall (goal 1.50), %6.1f peak memory\n",
 		tool.time() / unzip.time(), tool.peak() / unzip.peak());
 	printf("start-up / unzip:         %5.2f wall; start-up is %.0f%% of the tool's time\n",
