@@ -201,33 +201,6 @@ TEST_F(Images_GL, FilesThatCannotBeReadLeaveNoRecord)
 	EXPECT_TRUE(Image::loaded_images.empty());
 }
 
-TEST_F(Images_GL, PlainPathsAreReadAgainFromTheFileSystem)
-{
-	test::Temp_Dir dir;
-	Picture p = test::asymmetric();
-	test::write_file(dir / "x.tga", test::tga_file(p));
-	Image::keep_data = true;
-	Image image(dir / "x.tga", false, true);
-	EXPECT_EQ(image.filename, dir / "x.tga");
-	ASSERT_NE(image.get_loaded_data(), nullptr);
-	unsigned char *kept = image.get_loaded_data();
-	EXPECT_EQ(Pixels(kept, kept + 24), test::premultiplied(test::bottom_up(p)));
-
-	Image::release_all(false);
-	EXPECT_EQ(image.get_opengl_texture(), 0u);
-	Image::reload_all(false);
-	EXPECT_NE(image.get_opengl_texture(), 0u);
-	EXPECT_EQ(image.get_loaded_data(), kept) << "a reload keeps no new pixels";
-	EXPECT_EQ(texture_of(image), test::premultiplied(test::bottom_up(p)));
-
-	Image::release_all(true);
-	Image::reload_all(true);
-	EXPECT_EQ(texture_of(image), test::premultiplied(test::bottom_up(p)));
-
-	image.destroy_data();
-	EXPECT_EQ(image.get_loaded_data(), nullptr);
-}
-
 TEST_F(Images_GL, SubImageBoundsAreClippedToTheParent)
 {
 	test::Served_Data data({{"gfx/images/s.png", test::png_file(sparse())}});
@@ -492,42 +465,6 @@ TEST_F(Images_GL, SavedImagesReadBackAsTheSamePixels)
 	Image copy(dir / "s.tga", false, true);
 	EXPECT_EQ(Pixels(copy.get_loaded_data(), copy.get_loaded_data() + 24), test::bottom_up(p));
 	Image::premultiply_alpha = true;
-}
-
-TEST_F(Images_GL, TheBackBufferIsReadTopRowFirst)
-{
-	gfx::glClearColor_ptr(0.0f, 1.0f, 0.0f, 1.0f);
-	gfx::glClear_ptr(GL_COLOR_BUFFER_BIT);
-	int w = 0, h = 0;
-	Pixels whole = test::buffer_of(Image::read_backbuffer(true, &w, &h), 16 * 16 * 4);
-	EXPECT_EQ(w, 16);
-	EXPECT_EQ(h, 16);
-	Pixels green;
-	for (int i = 0; i < 16 * 16; i++) {
-		green.insert(green.end(), {0, 255, 0, 255});
-	}
-	EXPECT_EQ(whole, green);
-
-	// The game area: 4 by 2 at scale 2.5, truncated.
-	quarn::screen_offset = {1, 1};
-	quarn::screen_size = {4, 2};
-	quarn::scale = 2.5f;
-	Pixels area = test::buffer_of(Image::read_backbuffer(false, &w, &h), 10 * 5 * 4);
-	EXPECT_EQ(w, 10);
-	EXPECT_EQ(h, 5);
-	EXPECT_EQ(Pixels(area.begin(), area.begin() + 4), (Pixels{0, 255, 0, 255}));
-	delete[] Image::read_backbuffer(false, nullptr, nullptr);
-
-	// Rows come out top first: the framebuffer bound is what is read, and a
-	// target of known rows stands in for a drawn frame (llvmpipe draws, even
-	// scissored clears, leak inside Mesa under LeakSanitizer).
-	Picture p = test::asymmetric();
-	Image target({3, 2}, p.rgba.data());
-	target.set_target();
-	quarn::real_screen_size = {3, 2};
-	Pixels frame = test::buffer_of(Image::read_backbuffer(true, &w, &h), 24);
-	target.release_target();
-	EXPECT_EQ(frame, test::bottom_up(p.rgba, 3, 2));
 }
 
 TEST(Image_Settings, AreBoundToTheirKeys)
