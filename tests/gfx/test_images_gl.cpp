@@ -467,6 +467,28 @@ TEST_F(Images_GL, SavedImagesReadBackAsTheSamePixels)
 	Image::premultiply_alpha = true;
 }
 
+// A new target is cleared whole, whatever the scissor and the colour
+// writes; both are as they were afterwards.
+TEST_F(Images_GL, ANewTargetIsClearedWholeAndTheStatesArePutBack)
+{
+	gfx::glEnable_ptr(GL_SCISSOR_TEST);
+	gfx::glScissor_ptr(0, 0, 1, 1);
+	gfx::glColorMask_ptr(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+	gfx::glClearColor_ptr(1.0f, 1.0f, 1.0f, 1.0f);
+	Image target(util::Size<int>{3, 2});
+	EXPECT_EQ(texture_of(target), Pixels(24, 0));
+	EXPECT_EQ(get_integer(GL_SCISSOR_TEST), GL_TRUE);
+	GLboolean mask[4] = {};
+	gl<decltype(&glGetBooleanv)>("glGetBooleanv")(GL_COLOR_WRITEMASK, mask);
+	EXPECT_EQ(mask[0], GL_FALSE);
+	EXPECT_EQ(mask[1], GL_TRUE);
+	EXPECT_EQ(mask[2], GL_FALSE);
+	EXPECT_EQ(mask[3], GL_TRUE);
+	EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
+	gfx::glColorMask_ptr(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	gfx::glDisable_ptr(GL_SCISSOR_TEST);
+}
+
 TEST(Image_Settings, AreBoundToTheirKeys)
 {
 	test::Configuration configuration("{\"quarn\": {\"gfx\": {\"image\": {\"keep_data\": true, \"save_rle\": false}}}}");
