@@ -177,10 +177,14 @@ TEST_P(Video_Start, InitialState)
 {
 	args_on_back_end({});
 	static_start();
-	quarn::linear_filtering = true;
-	quarn::create_depth_buffer = true;
-	quarn::create_stencil_buffer = true;
-	quarn::depth_buffer_size = util::Size<int>{-1, -1};
+	if (!opengl()) {
+		// Under OpenGL these settings make Mesa leak under LeakSanitizer;
+		// that case keeps the defaults.
+		quarn::linear_filtering = true;
+		quarn::create_depth_buffer = true;
+		quarn::create_stencil_buffer = true;
+		quarn::depth_buffer_size = util::Size<int>{-1, -1};
+	}
 	quarn::start_all(100, 100, false, 100, 100);
 	if (opengl()) {
 		auto is_enabled = reinterpret_cast<decltype(&glIsEnabled)>(SDL_GL_GetProcAddress("glIsEnabled"));
