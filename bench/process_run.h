@@ -8,10 +8,11 @@ namespace bench {
 
 // One run of a program as a child process.
 struct Process_Run {
-	double seconds;  // wall time from fork to the end of wait4
-	long peak_kb;    // the child's peak resident memory (ru_maxrss)
-	int status;      // as wait4 gives it
-	bool ok() const;  // exited with 0
+	double seconds; // wall time from fork to the end of wait4
+	long peak_kb;   // the child's peak resident memory (ru_maxrss), KiB
+	int status;     // as wait4 gives it
+	// Exited with 0.
+	bool ok() const;
 };
 
 // Runs command (searched on PATH) in folder cwd with its standard output
