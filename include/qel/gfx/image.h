@@ -18,6 +18,12 @@ class IDirect3DSurface9;
 namespace qel {
 namespace gfx {
 
+namespace internal {
+// Marks the engine's render targets that wait for their first use; defined
+// beside the engine's sources.
+struct First_Use;
+} // namespace internal
+
 // The unit of 2D drawing: a texture on the current back end and its size.
 // Pixels are 4 bytes (red, green, blue, alpha), rows bottom-up, colour
 // premultiplied by alpha; positions given to images count y from the top.
@@ -45,6 +51,9 @@ public:
 		// record holds them already; pixels may be null for render targets.
 		// On an error nothing is left created.
 		void upload(unsigned char *pixels);
+		// Uploads, without pixels, a render target that waits for its first
+		// use; an error is logged, and the record then holds no texture.
+		void make_on_first_use();
 		// Reads the file again and uploads it; the pixels with keep, else null.
 		unsigned char *reload(bool keep, bool from_filesystem);
 		// Unbinds the record and releases its device objects.
@@ -76,6 +85,7 @@ public:
 		util::Point<int> opaque_top_left, opaque_bottom_right;
 		bool with_depth_buffer, with_stencil_buffer;
 		bool alpha_present;
+		bool waits_for_first_use; // a render target whose texture objects are not made yet
 	};
 
 	// A file image: "gfx/images/" goes in front of the name unless
@@ -83,6 +93,9 @@ public:
 	Image(const std::string &filename, bool is_full_path = false, bool from_filesystem = false);
 	// A render target cleared to transparent black.
 	explicit Image(util::Size<int> size);
+	// A render target whose texture objects are made, transparent black,
+	// when it is first drawn into, drawn or read (the engine's work image).
+	Image(util::Size<int> size, const internal::First_Use &);
 	// A render target with the caller's pixels (which stay the caller's);
 	// with null pixels its contents are undefined.
 	Image(util::Size<int> size, unsigned char *pixels);

@@ -1,0 +1,24 @@
+#ifndef QEL_BENCH_PROCESS_RUN_H
+#define QEL_BENCH_PROCESS_RUN_H
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One run of a program as a child process.
+struct Process_Run {
+	double seconds; // wall time from fork to the end of wait4
+	long peak_kb;   // the child's peak resident memory (ru_maxrss), KiB
+	int status;     // as wait4 gives it
+	// Exited with 0.
+	bool ok() const;
+};
+
+// Runs command (searched on PATH) in folder cwd with its standard output
+// thrown away and the headless video and audio drivers unless already set.
+Process_Run run_process(const std::vector<std::string> &command, const std::string &cwd);
+
+} // namespace bench
+
+#endif
