@@ -227,12 +227,12 @@ int MML::mix(float *buffer, int frames, bool sfx_paused)
 {
 	const size_t channels = std::max(1, static_cast<int>(internal::audio_context.device_spec.channels));
 	const size_t values = static_cast<size_t>(std::max(frames, 0)) * channels;
-	if (values > tmp_values) {
-		throw util::Error("The MML mix buffer is too small.");
-	}
 	int most = 0;
 	for (MML *piece : loaded_mml) {
 		try {
+			if (values > tmp_values) {
+				throw util::Error("The MML mix buffer is too small.");
+			}
 			std::fill(tmp, tmp + values, 0.0f);
 			bool produced = false;
 			auto mixes = [sfx_paused](Track *t) {

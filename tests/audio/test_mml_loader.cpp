@@ -317,8 +317,8 @@ TEST_F(MML_Loader, BadNumbersLoadOrFailCleanly)
 		}
 		std::unique_ptr<MML> piece;
 		ASSERT_NO_THROW(piece.reset(new MML(rw, true)));
-		piece->play(1.0f, true);
 		test::Mixer_Capture capture;
+		piece->play(1.0f, true);
 		for (float value : capture.frames(86)) {
 			ASSERT_TRUE(std::isfinite(value));
 		}

@@ -32,8 +32,9 @@ protected:
 		bool loop = false)
 	{
 		std::unique_ptr<MML> p = piece(text);
-		p->play(volume, loop);
+		// The device's own thread mixes nothing from the play on.
 		Mixer_Capture capture;
+		p->play(volume, loop);
 		return capture.frames(buffers);
 	}
 };
@@ -216,8 +217,8 @@ TEST_F(MML_Synthesis, PiecesWithoutFramesReturn)
 		SCOPED_TRACE(file);
 		test::write_file(dir / "piece.mml", file);
 		std::unique_ptr<MML> p(new MML(dir / "piece.mml", true));
-		p->play(1.0f, true);
 		Mixer_Capture capture;
+		p->play(1.0f, true);
 		for (float value : capture.frames(3)) {
 			ASSERT_EQ(value, 0.0f);
 		}
