@@ -36,9 +36,18 @@ bool is_note(char c)
 	return c >= 'a' && c <= 'g';
 }
 
-float frac(double x)
+// x - floor(x); the conversion is floor's exact twin in the range where
+// doubles still have a fraction, and cheaper than the library call.
+inline float frac(double x)
 {
-	return static_cast<float>(x - std::floor(x));
+	if (!(std::fabs(x) < 4503599627370496.0)) {
+		return static_cast<float>(x - std::floor(x));
+	}
+	double whole = static_cast<double>(static_cast<long long>(x));
+	if (whole > x) {
+		whole -= 1.0;
+	}
+	return static_cast<float>(x - whole);
 }
 
 // The curve of a pitch table or timeline: 1 spline, 2 square, 3 sine,
@@ -80,6 +89,7 @@ void MML::Track::Curve::discard()
 {
 	delete interpolator;
 	interpolator = nullptr;
+	flat_until = INT_MIN;
 }
 
 MML::Track::Track(Wave_Type type, const std::string &text, const Timeline &volumes,
@@ -442,12 +452,16 @@ float MML::Track::real_get_volume(int &index, const Timeline &timeline, Curve &c
 	}
 	// Past its last point a timeline holds the last value.
 	if (index == 0 || timeline[index].first <= c) {
+		curve.flat_until = index == n - 1 ? INT_MAX : INT_MIN;
+		curve.flat_value = timeline[index].second;
 		return timeline[index].second;
 	}
 	const std::pair<int, float> &from = timeline[index - 1];
 	const std::pair<int, float> &to = timeline[index];
 	// A flat segment is its value: the linear curve would give it exactly.
 	if (from.second == to.second) {
+		curve.flat_until = to.first;
+		curve.flat_value = from.second;
 		return from.second;
 	}
 	if (!curve.interpolator || curve.kind != kind || c == from.first) {
@@ -521,21 +535,33 @@ void MML::Track::generate(float *buffer, int frames, const char *of, int octave_
 		!relative_tables[relative].empty() ? relative_tables[relative][0] : 0.0f;
 	const double rate = quarn::samplerate;
 	const int channels = output_channels();
+	const bool absolute_plain = !has_table(absolute, absolute_tables) ||
+		absolute_tables[absolute].size() < 2;
+	const bool relative_plain = !has_table(relative, relative_tables) ||
+		relative_tables[relative].size() < 2;
+	// A timeline's value, at once while it is flat.
+	auto timeline = [this](int &index, const Timeline &points, Curve &curve, int kind) {
+		return position < curve.flat_until ? curve.flat_value :
+			real_get_volume(index, points, curve, kind);
+	};
 
 	for (int frame = 0; frame < frames; frame++, note_position++, position++) {
 		if (active_sample >= 0) {
 			continue;
 		}
-		float absolute_position, absolute_length, relative_position, relative_length;
-		float a = real_get_frequency(absolute, absolute_tables, base, base, absolute_position,
-			absolute_length, absolute_run, absolute_curve, false);
-		float r = real_get_frequency(relative, relative_tables, relative_a, 0.0f,
-			relative_position, relative_length, relative_run, relative_curve, true);
+		float absolute_position = static_cast<float>(note_position);
+		float absolute_length = static_cast<float>(note_length);
+		float relative_position = absolute_position, relative_length = absolute_length;
+		float a = absolute_plain ? base : real_get_frequency(absolute, absolute_tables, base, base,
+			absolute_position, absolute_length, absolute_run, absolute_curve, false);
+		float r = relative_plain ? relative_a : real_get_frequency(relative, relative_tables,
+			relative_a, 0.0f, relative_position, relative_length, relative_run, relative_curve, true);
 		const float f = std::max(a + r, 0.0f);
 		const float x = absolute_position != note_position ? absolute_position : relative_position;
 		const float l = absolute_length != note_length ? absolute_length : relative_length;
 
 		const double cycles = f * static_cast<double>(x) / rate;
+		const float cycle_phase = frac(cycles);
 		float phase;
 		if (type == SAW || type == TRIANGLE) {
 			phase = frac(cycles + 0.25);
@@ -544,20 +570,24 @@ void MML::Track::generate(float *buffer, int frames, const char *of, int octave_
 			phase = 0.0f;
 		}
 		else {
-			phase = frac(cycles);
+			phase = cycle_phase;
 		}
-		const float duty = real_get_volume(duty_index, duties, duty_curve, duty_kind);
-		const float w = vol_from_phase(phase, type, f, duty);
+		const float duty = timeline(duty_index, duties, duty_curve, duty_kind);
+		const float w = type == PULSE ? (duty > phase ? 1.0f : -1.0f) :
+			vol_from_phase(phase, type, f, duty);
 
 		// The end of each held run fades out over two to three periods.
 		const float left = l - x;
 		float g = 1.0f;
 		if (!fading) {
-			fade_length = f > 0.0f ?
-				std::min(512.0f, static_cast<float>((frac(cycles) + 2.0) * rate / f)) : 512.0f;
-			if (!fade_off && fade_length > left) {
-				fading = true;
-				g = left / fade_length;
+			// The fade is at most 512 frames: further from the end it cannot start.
+			if (left <= 512.0f) {
+				fade_length = f > 0.0f ?
+					std::min(512.0f, static_cast<float>((cycle_phase + 2.0) * rate / f)) : 512.0f;
+				if (!fade_off && fade_length > left) {
+					fading = true;
+					g = left / fade_length;
+				}
 			}
 		}
 		else if (fade_point > x) {
@@ -568,8 +598,8 @@ void MML::Track::generate(float *buffer, int frames, const char *of, int octave_
 		}
 		fade_point = x;
 
-		const float v = real_get_volume(volume_index, volumes, volume_curve, volume_kind) +
-			real_get_volume(offset_index, offsets, offset_curve, volume_kind);
+		const float v = timeline(volume_index, volumes, volume_curve, volume_kind) +
+			timeline(offset_index, offsets, offset_curve, volume_kind);
 		float s = std::min(std::max(v * g * master_volume_real * w, -1.0f), 1.0f) * multiplier * gain;
 		if (second_frequency > 0 && std::fabs(s) >= 0.05f) {
 			const int k = second_frequency % 2 ? second_frequency : second_frequency - 1;

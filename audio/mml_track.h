@@ -1,6 +1,7 @@
 #ifndef QEL_AUDIO_MML_TRACK_H
 #define QEL_AUDIO_MML_TRACK_H
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
 		int kind = -1;
 		int note = 0;
 		int segment = 0;
+		// A timeline holds flat_value on frames before flat_until.
+		int flat_until = INT_MIN;
+		float flat_value = 0.0f;
 		void discard();
 	};
 	// The held run of equal values a pitch curve is in.
