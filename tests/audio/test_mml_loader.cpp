@@ -283,6 +283,10 @@ TEST_F(MML_Loader, PassCountFromTheCommandLine)
 TEST_F(MML_Loader, BadNumbersLoadOrFailCleanly)
 {
 	std::string kick = wav("kick.wav");
+	std::string many_values;
+	for (int i = 0; i < 3000; i++) {
+		many_values += " " + std::to_string(100 + i % 200);
+	}
 	struct Case {
 		std::string file;
 		bool loads;
@@ -307,6 +311,8 @@ TEST_F(MML_Loader, BadNumbersLoadOrFailCleanly)
 		{"@S0 {" + kick + "}\nA @S-2 c @S99 d @S99 @S0 e\n", true},
 		{"@PA0 = 100 200\nA @PA0 @RT-3 @CP9 @CV-1 @BF-2 @BTYPE-1 m-9 c @RT99999999 d @TYPE99 e\n", true},
 		{"A t1 l1 " + std::string(300, 'c') + "\n", false},
+		// Segments shorter than a frame still take a step.
+		{"@PA0 =" + many_values + "\n@VAS0 =" + many_values + "\nA @CP1 @CV2 @PA0 @VAS0 c64 d64 @VAS0\n", true},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.file);

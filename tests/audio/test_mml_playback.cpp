@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/mml_loader.h"
+#include "audio/mml_track.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/mml.h"
@@ -162,12 +163,45 @@ TEST_F(MML_Playback, VolumesAndTheSoundEffectPause)
 TEST_F(MML_Playback, MutedPiecesLoadAndStaySilent)
 {
 	restart_audio({"+mute"});
+	EXPECT_EQ(qel::audio::noise_skip, 1.0f);
 	std::unique_ptr<MML> p = piece(tune);
 	p->play(true);
 	EXPECT_FALSE(p->is_playing());
 	EXPECT_EQ(MML::loaded_mml.size(), 1u);
 	p.reset();
 	EXPECT_TRUE(MML::loaded_mml.empty());
+}
+
+TEST_F(MML_Playback, TheDeviceThreadPlaysAPieceToItsEnd)
+{
+	std::unique_ptr<MML> p = piece("A o4 c64\n");
+	p->play(1.0f, false);
+	mixer.reset();
+	for (int i = 0; i < 2000 && !p->is_done(); i++) {
+		SDL_Delay(1);
+	}
+	EXPECT_TRUE(p->is_done());
+	EXPECT_FALSE(p->is_playing());
+	mixer.reset(new Mixer_Capture());
+}
+
+TEST(MML_Device, PiecesLoadWhenTheDeviceCannotOpen)
+{
+	qel::quarn::argc = 0;
+	qel::quarn::argv = nullptr;
+	qel::quarn::error_level = 0;
+	qel::audio::static_start();
+	EXPECT_FALSE(qel::audio::start());
+	const std::string text = "@PN0 = a4\nA o4 a\n";
+	{
+		MML p(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), true);
+		EXPECT_EQ(MML::loaded_mml.size(), 1u);
+		EXPECT_EQ(qel::audio::note_pitches[9][4], 440.0f);
+		EXPECT_EQ(qel::audio::noise_skip, 1.0f);
+		p.play(true);
+		EXPECT_FALSE(p.is_playing());
+	}
+	qel::audio::end();
 }
 
 TEST_F(MML_Playback, SampleTriggersSoundInsteadOfTheVoice)

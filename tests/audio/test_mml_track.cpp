@@ -135,6 +135,8 @@ TEST_F(MML_Synthesis, RestsVolumeDutyAndTracksSharingTheVolume)
 		{"A y0 o4 a\n", 1.0f, -1.0f, -1.0f},
 		{"A y255 o4 a\n", 1.0f, 1.0f, 1.0f},
 		{"A m128 o4 a\n", 1.0f, 128 / 255.0f, -128 / 255.0f},
+		// A flat segment is its value whatever the curve.
+		{"A @CV1 @CD3 v128 o4 a\n", 1.0f, 128 / 255.0f, -128 / 255.0f},
 		{"A o4 a\n", 0.5f, 0.5f, -0.5f},
 		// Two tracks share the piece's volume.
 		{"A o4 a\nB r\n", 1.0f, 0.5f, -0.5f},
