@@ -41,6 +41,8 @@ void exit_if_requested();
 // Command line, set by the program before start-up.
 extern int argc;
 extern char **argv;
+// Points argc and argv at copies of the arguments, kept until the next call.
+void set_arguments(const std::vector<std::string> &args);
 
 // Configuration.
 extern bool opengl;
