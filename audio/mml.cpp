@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "audio/mml_track.h"
-#include "qel/audio/audio.h"
+#include "audio/context.h"
 #include "qel/audio/sample.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"

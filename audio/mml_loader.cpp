@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "audio/mml_track.h"
-#include "qel/audio/audio.h"
+#include "audio/context.h"
 #include "qel/audio/sample.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "qel/audio/audio.h"
+#include "audio/context.h"
 #include "qel/audio/sample.h"
 #include "qel/core/interp.h"
 #include "qel/core/quarn.h"
@@ -87,9 +87,21 @@ bool has_table(int number, const Tables &tables)
 
 void MML::Track::Curve::discard()
 {
-	delete interpolator;
-	interpolator = nullptr;
+	live = false;
 	flat_until = INT_MIN;
+}
+
+math::Interpolator *MML::Track::Curve::remake(int kind)
+{
+	const int made = kind >= 1 && kind <= 4 ? kind : 0;
+	if (made != made_class) {
+		delete interpolator;
+		interpolator = make_curve(made);
+		made_class = made;
+	}
+	live = true;
+	this->kind = kind;
+	return interpolator;
 }
 
 MML::Track::Track(Wave_Type type, const std::string &text, const Timeline &volumes,
@@ -122,7 +134,7 @@ MML::Track::~Track()
 {
 	stop_wavs();
 	for (Curve *curve : {&absolute_curve, &relative_curve, &volume_curve, &offset_curve, &duty_curve}) {
-		curve->discard();
+		delete curve->interpolator;
 	}
 }
 
@@ -411,11 +423,8 @@ float MML::Track::real_get_frequency(int number, const Tables &tables, float a, 
 	const float p2 = t[s + 1];
 	const float p3 = s + 2 < k ? t[s + 2] : p2;
 	const float t_in = note_position - s * segment;
-	if (!curve.interpolator || curve.kind != pitch_kind || note_position == 0 || t_in == 0.0f) {
-		curve.discard();
-		curve.interpolator = make_curve(pitch_kind);
-		curve.kind = pitch_kind;
-		curve.interpolator->start(p0, p1, p2, p3, steps_of(segment));
+	if (!curve.live || curve.kind != pitch_kind || note_position == 0 || t_in == 0.0f) {
+		curve.remake(pitch_kind)->start(p0, p1, p2, p3, steps_of(segment));
 	}
 	curve.interpolator->interpolate(1);
 
@@ -464,13 +473,10 @@ float MML::Track::real_get_volume(int &index, const Timeline &timeline, Curve &c
 		curve.flat_value = from.second;
 		return from.second;
 	}
-	if (!curve.interpolator || curve.kind != kind || c == from.first) {
-		curve.discard();
-		curve.interpolator = make_curve(kind);
-		curve.kind = kind;
+	if (!curve.live || curve.kind != kind || c == from.first) {
 		float before = index > 1 ? timeline[index - 2].second : from.second;
 		float after = index + 1 < n ? timeline[index + 1].second : to.second;
-		curve.interpolator->start(before, from.second, to.second, after,
+		curve.remake(kind)->start(before, from.second, to.second, after,
 			steps_of(static_cast<double>(to.first) - from.first));
 	}
 	curve.interpolator->interpolate(1);

@@ -58,10 +58,13 @@ public:
 
 	float gain = 1.0f;
 
-	// One curve through a table or along a timeline, remade only when its
-	// segment, note or kind changes.
+	// One curve through a table or along a timeline, started afresh only
+	// when its segment, note or kind changes; its interpolator is kept for
+	// the next start of the same class, so mixing does not allocate.
 	struct Curve {
 		math::Interpolator *interpolator = nullptr;
+		int made_class = -1;
+		bool live = false;
 		int kind = -1;
 		int note = 0;
 		int segment = 0;
@@ -69,6 +72,8 @@ public:
 		int flat_until = INT_MIN;
 		float flat_value = 0.0f;
 		void discard();
+		// The interpolator for a curve kind, to be started.
+		math::Interpolator *remake(int kind);
 	};
 	// The held run of equal values a pitch curve is in.
 	struct Run {

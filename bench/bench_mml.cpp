@@ -13,6 +13,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/mml.h"
 #include "qel/core/quarn.h"

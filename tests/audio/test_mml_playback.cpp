@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/mml_loader.h"
+#include "allocations.h"
+#include "audio/mixer.h"
 #include "audio/mml_track.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
@@ -183,6 +185,22 @@ TEST_F(MML_Playback, TheDeviceThreadPlaysAPieceToItsEnd)
 	EXPECT_TRUE(p->is_done());
 	EXPECT_FALSE(p->is_playing());
 	mixer.reset(new Mixer_Capture());
+}
+
+TEST_F(MML_Playback, MixingAllocatesNothing)
+{
+	std::unique_ptr<MML> p = piece("@VAS0 = 255 128 64\n@PA0 = 200 300\n"
+		"A @VAS0 l16 o4 c d e f g a b @VAS0 @PA0 c @PA0\nB @TYPE1 o2 c8 r8\n");
+	p->play(1.0f, true);
+	// The first pass makes each curve's interpolator once.
+	capture(100);
+	std::vector<float> out(512);
+	test::Allocation_Watch watch;
+	for (int i = 0; i < 200; i++) {
+		qel::audio::internal::audio_callback(nullptr, reinterpret_cast<Uint8 *>(out.data()),
+			static_cast<int>(out.size() * sizeof(float)));
+	}
+	EXPECT_EQ(watch.largest(), 0u);
 }
 
 TEST(MML_Device, PiecesLoadWhenTheDeviceCannotOpen)
