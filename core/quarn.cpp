@@ -51,7 +51,7 @@ void reset_run_state()
 	cursor_hotspot = {0, 0};
 	guis.clear();
 	joystick_was_connected = false;
-	last_mouse_event = SDL_GetTicks();
+	last_mouse_event = get_ticks();
 	joystick_disconnect_callback = nullptr;
 }
 
@@ -73,7 +73,19 @@ void delete_archive()
 std::vector<std::string> argument_strings;
 std::vector<char *> argument_pointers;
 
+Uint32 (*tick_function)() = SDL_GetTicks;
+
 } // namespace
+
+Uint32 get_ticks()
+{
+	return tick_function();
+}
+
+void set_tick_function(Uint32 (*ticks)())
+{
+	tick_function = ticks ? ticks : SDL_GetTicks;
+}
 
 void set_arguments(const std::vector<std::string> &args)
 {

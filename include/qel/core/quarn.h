@@ -38,6 +38,12 @@ void static_end_all();
 void request_exit();
 void exit_if_requested();
 
+// The millisecond clock that timed rules read (frame rate, notifications,
+// repeats, transitions): SDL_GetTicks unless a test sets its own; null
+// gives SDL_GetTicks back.
+Uint32 get_ticks();
+void set_tick_function(Uint32 (*ticks)());
+
 // Command line, set by the program before start-up.
 extern int argc;
 extern char **argv;
