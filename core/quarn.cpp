@@ -194,11 +194,13 @@ bool start_all(int w, int h, bool force_integer_scaling, int window_w, int windo
 void end()
 {
 	exit_if_requested();
-	// A screen's destructor may look at the stack, so read it afresh.
-	for (size_t i = 0; i < guis.size(); i++) {
-		delete guis[i];
+	// Each screen leaves the stack before it is deleted: a destructor reads
+	// the stack (the last one stops the transitions' clock).
+	while (!guis.empty()) {
+		gui::GUI *g = guis.front();
+		guis.erase(guis.begin());
+		delete g;
 	}
-	guis.clear();
 
 	delete_sounds();
 	delete_archive();

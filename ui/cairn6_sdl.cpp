@@ -22,6 +22,12 @@ void set_joystick(Cairn_Event &e, SDL_JoystickID id, int button, int axis)
 
 } // namespace
 
+float cairn_sdl_normalise_axis(Sint16 value)
+{
+	// Exact at both ends; a stick at rest (raw 0) gives 1/65535, not 0.
+	return static_cast<float>((value + 32768.0) / 65535.0 * 2.0 - 1.0);
+}
+
 Cairn_Event cairn_sdl_convert_event(SDL_Event *event)
 {
 	Cairn_Event e;
@@ -86,9 +92,7 @@ Cairn_Event cairn_sdl_convert_event(SDL_Event *event)
 	case SDL_CONTROLLERAXISMOTION:
 		e.type = CAIRN_JOY_AXIS;
 		set_joystick(e, event->caxis.which, -1, event->caxis.axis);
-		// -32768..32767 onto -1..1, exact at both ends; a stick at rest
-		// (raw 0) gives 1/65535, not 0.
-		e.joystick.value = static_cast<float>((event->caxis.value + 32768.0) / 65535.0 * 2.0 - 1.0);
+		e.joystick.value = cairn_sdl_normalise_axis(event->caxis.value);
 		break;
 	}
 	return e;

@@ -186,7 +186,7 @@ TEST_F(Engine, TwoFullRunsInOneProcess)
 	}
 }
 
-TEST_F(Engine, EndDeletesEveryScreenBottomFirst)
+TEST_F(Engine, EndTakesEachScreenOffTheStackBottomFirstBeforeDeletingIt)
 {
 	ASSERT_TRUE(quarn::static_start_all(0));
 	ASSERT_TRUE(quarn::start_all(100, 100, false, 100, 100));
@@ -201,7 +201,7 @@ TEST_F(Engine, EndDeletesEveryScreenBottomFirst)
 	quarn::end_all();
 	std::string out = capture.stop();
 	EXPECT_EQ(deleted_screens, (std::vector<int>{1, 2, 3}));
-	EXPECT_EQ(Recording_Screen::seen_stack_size, (std::vector<size_t>{3, 3, 3}));
+	EXPECT_EQ(Recording_Screen::seen_stack_size, (std::vector<size_t>{2, 1, 0}));
 	EXPECT_TRUE(quarn::guis.empty());
 	EXPECT_NE(out.find("G (INFO): 0 unfreed images.\n"), std::string::npos) << out;
 	quarn::static_end_all();

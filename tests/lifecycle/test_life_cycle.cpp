@@ -3,6 +3,7 @@
 // the objects the engine module makes at start (the widget sound, the events).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,28 @@ void MML::stop() {}
 void MML::set_pause_with_sfx(bool) {}
 } // namespace audio
 namespace input {
+Focus_Event::Focus_Event() : replaced_type(0) {}
 Focus_Event::~Focus_Event() {}
 bool start() { record("input::start"); return input_start_answer; }
 void end() { record("input::end"); }
 } // namespace input
 namespace gui {
 GUI::~GUI() {}
+void GUI::operator delete(void *block) { free(block); }
+void GUI::handle_event(Cairn_Event *) {}
+void GUI::update() {}
+void GUI::update_background() {}
+void GUI::draw_back() {}
+void GUI::draw() {}
+void GUI::draw_fore() {}
+void GUI::resize(util::Size<int>) {}
+bool GUI::is_fullscreen() { return false; }
+bool GUI::transition_done(bool) { return false; }
+void GUI::transition_start(float) {}
+void GUI::transition_end() {}
+void GUI::lost_device() {}
+void GUI::found_device() {}
+void GUI::transition_in_done() {}
 } // namespace gui
 } // namespace qel
 

@@ -44,6 +44,11 @@ void exit_if_requested();
 Uint32 get_ticks();
 void set_tick_function(Uint32 (*ticks)());
 
+// Event handling: the engine's event for an SDL event (type 0: nothing for
+// the game), and the queue of events the engine gives back later.
+Cairn_Event *handle_event(SDL_Event *event);
+void push_event(Cairn_Event event);
+
 // Command line, set by the program before start-up.
 extern int argc;
 extern char **argv;

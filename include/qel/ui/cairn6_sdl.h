@@ -10,4 +10,7 @@
 // emulate them are dropped.
 Cairn_Event cairn_sdl_convert_event(SDL_Event *event);
 
+// A controller axis position, -32768..32767, onto -1..1 as events carry it.
+float cairn_sdl_normalise_axis(Sint16 value);
+
 #endif
