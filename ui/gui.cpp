@@ -52,7 +52,7 @@ void install_resize_hook()
 // The block malloc gave is kept whole just before the aligned block.
 void *GUI::operator new(size_t size)
 {
-	void *raw = malloc(size + alignment);
+	void *raw = size <= SIZE_MAX - alignment ? malloc(size + alignment) : nullptr;
 	if (!raw) {
 		throw std::bad_alloc();
 	}
