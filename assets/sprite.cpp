@@ -86,8 +86,7 @@ void Sprite::update_loaded_sprite(std::string directory, Loaded_Sprite *loaded)
 		if (!instance->callback) {
 			continue;
 		}
-		auto animation = instance->animations.find(instance->current_animation);
-		unsigned int length = animation == instance->animations.end() ? 0 : animation->second->length;
+		unsigned int length = instance->current ? instance->current->length : 0;
 		if (instance->elapsed < length) {
 			continue;
 		}
@@ -121,12 +120,6 @@ void Sprite::update()
 	}
 }
 
-Sprite::Animation *Sprite::current()
-{
-	auto found = instance->animations.find(instance->current_animation);
-	return found == instance->animations.end() ? nullptr : found->second;
-}
-
 bool Sprite::set_animation(std::string name, Callback callback, void *data)
 {
 	if (instance->callback) {
@@ -150,6 +143,7 @@ bool Sprite::set_animation(std::string name, Callback callback, void *data)
 		instance->current_animation = name;
 	}
 	Animation *animation = found->second;
+	instance->current = animation;
 	instance->elapsed = 0;
 	instance->started = true;
 	if (animation->rand_start && animation->length > 0) {
@@ -223,6 +217,7 @@ void Sprite::sync_with(Sprite *other, bool animation)
 	instance->elapsed = other->instance->elapsed;
 	if (animation) {
 		instance->current_animation = other->instance->current_animation;
+		instance->current = get_animation(instance->current_animation);
 	}
 }
 

@@ -188,6 +188,7 @@ void Sprite::load(std::string json_filename, std::string directory, bool absolut
 		}
 		if (instance->animations.empty()) {
 			instance->current_animation = name;
+			instance->current = animation.get();
 		}
 		instance->animations[name] = animation.release();
 	}

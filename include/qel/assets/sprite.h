@@ -44,6 +44,9 @@ public:
 		Callback callback = nullptr;
 		void *callback_data = nullptr;
 		std::map<std::string, Animation *> animations;
+		// The animation current_animation names, or null: looked up once
+		// per switch, not per frame.
+		Animation *current = nullptr;
 		// Registration order, so a walk can find its place again after a
 		// callback changed the list.
 		uint64_t serial = 0;
@@ -113,7 +116,7 @@ private:
 	};
 
 	void load(std::string json_filename, std::string directory, bool absolute);
-	Animation *current();
+	Animation *current() { return instance->current; }
 
 	Instance *instance;
 	std::string previous_animation;
