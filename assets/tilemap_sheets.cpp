@@ -56,26 +56,39 @@ Image *load_sheet(int number, bool from_filesystem)
 	return nullptr;
 }
 
+// Turns a setting of the image module on or off while it lives.
+class Image_Setting {
+public:
+	Image_Setting(bool &setting, bool value) : setting(setting), saved(setting) { setting = value; }
+	~Image_Setting() { setting = saved; }
+	Image_Setting(const Image_Setting &) = delete;
+	Image_Setting &operator=(const Image_Setting &) = delete;
+
+private:
+	bool &setting;
+	bool saved;
+};
+
 // The copy drawing uses: every tile with a border of its own edge pixels,
-// so that filtering never reaches a neighbouring tile.
+// so that filtering never reaches a neighbouring tile. A render target
+// like every drawn-into image, without a depth buffer.
 Image *padded_copy(Image *source)
 {
 	util::Size<int> size = source->internal_data->size;
-	unsigned char *pixels = Image::read_texture(source);
-	if (!pixels) {
-		throw util::Error("Could not read tile sheet " + source->filename);
+	// A shared record may keep no pixels; the texture is read back then.
+	std::vector<unsigned char> pixels;
+	if (source->get_loaded_data()) {
+		pixels.assign(source->get_loaded_data(), source->get_loaded_data() + size_t(size.w) * size_t(size.h) * 4);
+	}
+	else {
+		unsigned char *read = Image::read_texture(source);
+		pixels.assign(read, read + size_t(size.w) * size_t(size.h) * 4);
+		delete[] read;
 	}
 	util::Size<int> padded_size;
-	std::vector<unsigned char> padded;
-	try {
-		padded = internal::pad_tiles(pixels, size, quarn::tile_size, padded_size);
-	}
-	catch (...) {
-		delete[] pixels;
-		throw;
-	}
-	delete[] pixels;
-	return new Image(padded.data(), padded_size, false);
+	std::vector<unsigned char> padded = internal::pad_tiles(pixels.data(), size, quarn::tile_size, padded_size);
+	Image_Setting no_depth(Image::create_depth_buffer, false);
+	return new Image(padded_size, padded.data());
 }
 
 // The pixels of a tile of sheet 0 and their row length, or null when the
@@ -117,7 +130,12 @@ void Tilemap::reload_sheets(bool from_filesystem)
 	// Padding needs whole tiles; without a tile size the plain images stay.
 	bool pad = !from_filesystem && quarn::tile_size >= 1;
 	for (int number = 0; number < 256; number++) {
-		Image *image = load_sheet(number, from_filesystem);
+		Image *image;
+		{
+			// The padding is made from the file's own pixels.
+			Image_Setting keep(Image::keep_data, Image::keep_data || pad);
+			image = load_sheet(number, from_filesystem);
+		}
 		if (!image) {
 			break;
 		}
