@@ -139,7 +139,14 @@ void Tilemap::reload_sheets(bool from_filesystem)
 		if (!image) {
 			break;
 		}
-		if (pad) {
+		util::Size<int> size = image->internal_data->size;
+		if (pad && (size.w < quarn::tile_size || size.h < quarn::tile_size)) {
+			// No whole tile to pad: the image stays, and no tile of it is drawn.
+			if (!Image::keep_data) {
+				image->destroy_data();
+			}
+		}
+		else if (pad) {
 			Image *padded;
 			try {
 				padded = padded_copy(image);

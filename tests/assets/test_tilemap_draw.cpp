@@ -183,3 +183,20 @@ TEST_F(Map_Drawing, ClippingCutsTilesToTheMapsWindow)
 	ASSERT_EQ(tiles.size(), 4u);
 	EXPECT_EQ(tiles[0].size.w, 16);
 }
+
+TEST_F(Map_Drawing, ASheetSmallerThanATileHasNoTilesToDraw)
+{
+	test::Served_Data data({{"gfx/images/tiles/tiles0.tga", test::tga_file(test::tile_row(8, {{1, 2, 3, 255}}))},
+		{"misc/maps/m.map", test::map_file(1, 1, std::string(1, '\0'), {{{0, 0}}}, {})}});
+	Tilemap map("m.map", false);
+	ASSERT_NE(Tilemap::get_sheet(0), nullptr);
+	EXPECT_TRUE(map.get_drawn_tiles(0, {0, 0}, false).empty());
+	EXPECT_TRUE(Tilemap::has_alpha(0, 0));
+
+	// Without a tile size the plain image stays, and nothing is drawn.
+	quarn::tile_size = 0;
+	Tilemap::reload_sheets(false);
+	ASSERT_NE(Tilemap::get_sheet(0), nullptr);
+	EXPECT_EQ(Tilemap::get_sheet(0)->size.w, 8);
+	EXPECT_TRUE(map.get_drawn_tiles(0, {0, 0}, false).empty());
+}
