@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "assets/image_setting.h"
 #include "qel/assets/sprite.h"
 #include "qel/core/error.h"
 #include "qel/core/json.h"
@@ -19,19 +20,6 @@ namespace {
 typedef std::unique_ptr<Sprite::Animation> Animation_Ptr;
 
 uint64_t next_serial = 1;
-
-// Opaque bounds are measured from the sheet's pixels, which a file image
-// keeps only while this is on.
-class Keeping_Data {
-public:
-	Keeping_Data() : saved(Image::keep_data) { Image::keep_data = true; }
-	~Keeping_Data() { Image::keep_data = saved; }
-	Keeping_Data(const Keeping_Data &) = delete;
-	Keeping_Data &operator=(const Keeping_Data &) = delete;
-
-private:
-	bool saved;
-};
 
 int frame_value(util::JSON::Node *node, const char *key, const char *missing)
 {
@@ -174,7 +162,9 @@ void Sprite::load(std::string json_filename, std::string directory, bool absolut
 		std::string base = directory + "/" + name;
 		Animation_Ptr animation;
 		{
-			Keeping_Data keeping;
+			// Opaque bounds are measured from the sheet's pixels, which a
+			// file image keeps only while this is on.
+			internal::Image_Setting keeping(Image::keep_data, true);
 			try {
 				animation = load_json_frames(base);
 			}

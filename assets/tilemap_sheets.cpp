@@ -1,6 +1,7 @@
 // The shared tile sheets: loading, padding and pixel questions.
 #include <algorithm>
 
+#include "assets/image_setting.h"
 #include "assets/tilemap_sheets.h"
 #include "qel/assets/tilemap.h"
 #include "qel/core/error.h"
@@ -38,6 +39,7 @@ std::vector<unsigned char> pad_tiles(const unsigned char *pixels, util::Size<int
 
 namespace {
 
+using internal::Image_Setting;
 using internal::tile_sheets;
 
 Image *load_sheet(int number, bool from_filesystem)
@@ -56,22 +58,9 @@ Image *load_sheet(int number, bool from_filesystem)
 	return nullptr;
 }
 
-// Turns a setting of the image module on or off while it lives.
-class Image_Setting {
-public:
-	Image_Setting(bool &setting, bool value) : setting(setting), saved(setting) { setting = value; }
-	~Image_Setting() { setting = saved; }
-	Image_Setting(const Image_Setting &) = delete;
-	Image_Setting &operator=(const Image_Setting &) = delete;
-
-private:
-	bool &setting;
-	bool saved;
-};
-
 // The copy drawing uses: every tile with a border of its own edge pixels,
 // so that filtering never reaches a neighbouring tile. A render target
-// like every drawn-into image, without a depth buffer.
+// without a depth buffer, as a copy drawn on the device would be.
 Image *padded_copy(Image *source)
 {
 	util::Size<int> size = source->internal_data->size;
@@ -91,8 +80,8 @@ Image *padded_copy(Image *source)
 	return new Image(padded_size, padded.data());
 }
 
-// The pixels of a tile of sheet 0 and their row length, or null when the
-// sheet keeps none or the tile lies outside it.
+// The kept pixels of sheet 0 and its size, or null when the sheet keeps
+// none or the tile lies outside it.
 const unsigned char *tile_pixels(int column, int row, util::Size<int> &size)
 {
 	Image *sheet = Tilemap::get_sheet(0);
@@ -129,6 +118,7 @@ void Tilemap::reload_sheets(bool from_filesystem)
 	release_sheets();
 	// Padding needs whole tiles; without a tile size the plain images stay.
 	bool pad = !from_filesystem && quarn::tile_size >= 1;
+	tile_sheets.padded = pad;
 	for (int number = 0; number < 256; number++) {
 		Image *image;
 		{
@@ -160,7 +150,6 @@ void Tilemap::reload_sheets(bool from_filesystem)
 		}
 		tile_sheets.images.push_back(image);
 	}
-	tile_sheets.padded = pad;
 }
 
 void Tilemap::release_sheets()
