@@ -19,13 +19,14 @@ namespace {
 
 typedef std::unique_ptr<Sprite::Animation> Animation_Ptr;
 
+// Numbers instances and folder entries in the order they are registered.
 uint64_t next_serial = 1;
 
-int frame_value(util::JSON::Node *node, const char *key, const char *missing)
+int frame_value(util::JSON::Node *node, const std::string &key)
 {
 	util::JSON::Node *value = node->find(key);
 	if (!value) {
-		throw util::Error(std::string("JSON::Node parsing error, frame missing ") + missing);
+		throw util::Error("JSON::Node parsing error, frame missing " + key);
 	}
 	return atoi(value->value.c_str());
 }
@@ -57,11 +58,11 @@ Animation_Ptr load_json_frames(const std::string &base)
 		if (!frame) {
 			throw util::Error("JSON::Node parsing error, frame missing frame hash");
 		}
-		int x = frame_value(frame, "x", "x");
-		int y = frame_value(frame, "y", "y");
-		int w = frame_value(frame, "w", "w");
-		int h = frame_value(frame, "h", "h");
-		int duration = frame_value(entry, "duration", "duration");
+		int x = frame_value(frame, "x");
+		int y = frame_value(frame, "y");
+		int w = frame_value(frame, "w");
+		int h = frame_value(frame, "h");
+		int duration = frame_value(entry, "duration");
 		add_frame(*animation, x, y, w, h, duration);
 	}
 	return animation;
