@@ -130,15 +130,16 @@ TEST_F(Sprite_Load, ACsvListUsesTheFirstRowsSizeAndEndsAtAnEmptyLineOrField)
 // sheet and frames are gone by then.
 TEST_F(Sprite_Load, AFrameMissingAnyMemberFallsBackToTheCsvList)
 {
-	const char *members[] = {"frame", "x", "y", "w", "h", "duration"};
-	for (const char *missing : members) {
-		std::string third = std::string("{\"frame\": {") + (std::string(missing) == "x" ? "" : "\"x\": 0, ") +
-			(std::string(missing) == "y" ? "" : "\"y\": 0, ") + (std::string(missing) == "w" ? "" : "\"w\": 4, ") +
-			(std::string(missing) == "h" ? "" : "\"h\": 4") + "}" +
-			(std::string(missing) == "duration" ? "" : ", \"duration\": 7") + "}";
-		if (std::string(missing) == "frame") {
-			third = "{\"duration\": 7}";
+	const std::string members[] = {"frame", "x", "y", "w", "h", "duration"};
+	for (const std::string &missing : members) {
+		std::string rectangle;
+		for (const char *key : {"x", "y", "w", "h"}) {
+			if (missing != key) {
+				rectangle += std::string(rectangle.empty() ? "" : ", ") + "\"" + key + "\": 4";
+			}
 		}
+		std::string third = "{" + (missing == "frame" ? "" : "\"frame\": {" + rectangle + "}") +
+			(missing == "duration" ? "" : std::string(missing == "frame" ? "" : ", ") + "\"duration\": 7") + "}";
 		std::string json = "{\"frames\": [{\"frame\": {\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}, \"duration\": 1}, "
 			"{\"frame\": {\"x\": 0, \"y\": 0, \"w\": 4, \"h\": 4}, \"duration\": 2}, " + third + "]}";
 		test::Served_Data data(test::sprite_folder("f", "[a]",
