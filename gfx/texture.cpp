@@ -62,8 +62,9 @@ void Image::set_target()
 		return;
 	}
 	// y grows downwards, as on the screen.
-	internal::modelview = glm::mat4(1.0f);
-	internal::proj = glm::ortho(0.0f, float(record->size.w), float(record->size.h), 0.0f, -1.0f, 1.0f);
+	glm::mat4 modelview(1.0f);
+	glm::mat4 proj = glm::ortho(0.0f, float(record->size.w), float(record->size.h), 0.0f, -1.0f, 1.0f);
+	set_matrices(modelview, proj);
 	update_projection();
 }
 

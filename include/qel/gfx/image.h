@@ -114,6 +114,61 @@ public:
 	// Writes the kept pixels, PNG when the name contains ".png", else TGA.
 	bool save(const std::string &filename);
 
+	// Drawing through the vertex cache, positions in the current
+	// projection's units. Colour arrays give the corners top-left,
+	// top-right, bottom-right, bottom-left; flags bit 0 mirrors
+	// horizontally, bit 1 vertically; angles are radians, clockwise on
+	// screen, about a pivot in the image's own pixels. Outside a batch each
+	// draw is one draw call.
+	void draw_region_lit_z_range(SDL_Color *colours, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z_top, float z_bottom, int flags = 0);
+	void draw_region_lit_z(SDL_Color *colours, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z, int flags = 0);
+	void draw_region_tinted_z_range(SDL_Color tint, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z_top, float z_bottom, int flags = 0);
+	void draw_region_tinted_z(SDL_Color tint, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z, int flags = 0);
+	void draw_region_tinted(SDL_Color tint, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, int flags = 0);
+	void draw_region_z_range(util::Point<float> source, util::Size<int> size, util::Point<float> dest,
+		float z_top, float z_bottom, int flags = 0);
+	void draw_region_z(util::Point<float> source, util::Size<int> size, util::Point<float> dest, float z,
+		int flags = 0);
+	void draw_region(util::Point<float> source, util::Size<int> size, util::Point<float> dest, int flags = 0);
+	void draw_z(util::Point<float> dest, float z, int flags = 0);
+	void draw_tinted(SDL_Color tint, util::Point<float> dest, int flags = 0);
+	void draw(util::Point<float> dest, int flags = 0);
+
+	void stretch_region_tinted(SDL_Color tint, util::Point<float> source, util::Size<int> source_size,
+		util::Point<float> dest, util::Size<int> dest_size, int flags = 0);
+	void stretch_region(util::Point<float> source, util::Size<int> source_size, util::Point<float> dest,
+		util::Size<int> dest_size, int flags = 0);
+	// Tiles the source over the destination; partial tiles at the right and
+	// bottom show the source's top-left part.
+	void stretch_region_tinted_repeat(SDL_Color tint, util::Point<float> source, util::Size<int> source_size,
+		util::Point<float> dest, util::Size<int> dest_size, int flags = 0);
+
+	void draw_tinted_rotated_scaledxy_z(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale_x, float scale_y, float z, int flags = 0);
+	void draw_tinted_rotated_scaled_z(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale, float z, int flags = 0);
+	void draw_rotated_scaled_z(util::Point<float> pivot, util::Point<float> dest, float angle, float scale,
+		float z, int flags = 0);
+	void draw_tinted_rotated_scaledxy(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale_x, float scale_y, int flags = 0);
+	void draw_tinted_rotated_scaled(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale, int flags = 0);
+	void draw_rotated_scaled(util::Point<float> pivot, util::Point<float> dest, float angle, float scale,
+		int flags = 0);
+	void draw_tinted_rotated(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest, float angle,
+		int flags = 0);
+	void draw_rotated(util::Point<float> pivot, util::Point<float> dest, float angle, int flags = 0);
+
+	// Draws of this image's root between the two become one draw call;
+	// with repeat the axis-aligned ones tile the texture.
+	void start_batch(bool repeat = false);
+	void end_batch();
+
 	static void static_start();
 	static void release_all(bool full);
 	static void reload_all(bool full);
