@@ -108,9 +108,21 @@ std::vector<Tilemap::Drawn_Tile> Tilemap::get_drawn_tiles(int layer, util::Point
 	return tiles;
 }
 
-// Image drawing is not there yet: nothing is drawn.
-void Tilemap::draw(int, int, util::Point<float>, bool)
+// All layers go into one batch of sheet 0.
+void Tilemap::draw(int first_layer, int last_layer, util::Point<float> position, bool clip)
 {
+	Image *sheet = get_sheet(0);
+	if (!sheet || !sheet->internal_data) {
+		return;
+	}
+	first_layer = std::max(first_layer, 0);
+	last_layer = std::min(last_layer, num_layers - 1);
+	sheet->start_batch();
+	for (int layer = first_layer; layer <= last_layer; layer++) {
+		for_each_drawn_tile(layer, position, clip,
+			[sheet](const Drawn_Tile &d) { sheet->draw_region(d.source, d.size, d.destination); });
+	}
+	sheet->end_batch();
 }
 
 void Tilemap::draw(int layer, util::Point<float> position, bool clip)
