@@ -1,8 +1,12 @@
-// 10,000 animated sprites, one logic tick and the choice of the image to
-// draw for each per frame: the engine's sprites against a hand-written loop
-// that advances the same frame clocks over the same delays and picks the
-// same sub-images. Both on real OpenGL images (Mesa through SDL's offscreen
-// driver), three animations of 4 to 8 frames, clocks spread over a cycle.
+// 10,000 animated sprites a frame, each advanced one logic tick and drawn
+// as its current sub-image: the engine's sprites (update_all, then
+// get_current_image) beside a hand-written loop that advances the same
+// frame clocks over the same delays and picks the same sub-images. Both
+// draw the chosen rectangle of one shared sheet through the vertex cache
+// in one batch: every sprite owns its sheet image, and the cache starts a
+// new run for every root image, so drawing the frames themselves would
+// measure 10,000 draw calls. Real OpenGL through Mesa and SDL's offscreen
+// driver, each frame ended with glFinish.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,10 +16,8 @@
 
 #include "gfx/opengl/gl.h"
 #include "qel/assets/sprite.h"
-#include "qel/core/json.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/image.h"
-#include "qel/gfx/shader.h"
 #include "tests/gfx/images_support.h"
 
 using namespace qel;
@@ -25,125 +27,164 @@ using gfx::Sprite;
 namespace {
 
 const int count = 10000;
+const int frames = 8;
 
-std::string frame_list(int frames, int delay)
+// Eight 8-pixel frames of 60 to 130 ms.
+std::string frame_list()
 {
 	std::string out = "{\"frames\": [";
 	for (int i = 0; i < frames; i++) {
-		out += std::string(i ? ", " : "") + "{\"frame\": {\"x\": " + std::to_string(i * 16) +
-			", \"y\": 0, \"w\": 16, \"h\": 16}, \"duration\": " + std::to_string(delay + 10 * i) + "}";
+		out += std::string(i ? ", " : "") + "{\"frame\": {\"x\": " + std::to_string(i * 8) +
+			", \"y\": 0, \"w\": 8, \"h\": 8}, \"duration\": " + std::to_string(60 + 10 * i) + "}";
 	}
 	return out + "]}";
 }
 
-// The window, the context, the sprite folder and the sprites, made once.
+// The engine started once for the whole run, with the sprites made.
 struct Setup {
-	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
+	test::Temp_Dir home;
+	std::vector<char *> argv;
 	std::unique_ptr<test::Served_Data> data;
 	std::vector<std::unique_ptr<Sprite>> sprites;
+	std::vector<util::Point<float>> positions;
 
 	Setup()
 	{
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		SDL_Init(SDL_INIT_VIDEO);
-		SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-		window = SDL_CreateWindow("bench", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-		context = window ? SDL_GL_CreateContext(window) : nullptr;
-		if (!context || !gfx::internal::load_gl_entry_points().empty()) {
+		setenv("SDL_AUDIODRIVER", "dummy", 0);
+		test::enter_home(home);
+		static char name[] = "bench-sprites", no_multisampling[] = "-multisampling";
+		argv = {name, no_multisampling, nullptr};
+		quarn::argc = 2;
+		quarn::argv = argv.data();
+		if (!quarn::static_start_all(0)) {
 			return;
 		}
-		quarn::opengl = true;
+		quarn::hide_window = true;
+		quarn::start_all(640, 360, false, 640, 360);
+		if (!quarn::opengl) {
+			return;
+		}
 		quarn::logic_rate = 60;
-		SDL_RWops *empty = SDL_RWFromConstMem("{}", 2);
-		quarn::quarn_json = new util::JSON(empty);
-		SDL_RWclose(empty);
-		gfx::Shader::static_start();
-		Image::static_start();
-		Sprite::static_start();
-
-		test::Picture sheet = {128, 16, test::Pixels(128 * 16 * 4, 255)};
-		std::string tga = test::tga_file(sheet);
-		data.reset(new test::Served_Data({{"gfx/sprites/walker/sprite.json", "[walk, run, idle]"},
-			{"gfx/sprites/walker/walk.json", frame_list(8, 80)}, {"gfx/sprites/walker/walk.tga", tga},
-			{"gfx/sprites/walker/run.json", frame_list(6, 50)}, {"gfx/sprites/walker/run.tga", tga},
-			{"gfx/sprites/walker/idle.json", frame_list(4, 200)}, {"gfx/sprites/walker/idle.tga", tga}}));
-		const char *names[] = {"walk", "run", "idle"};
+		delete quarn::zok;
+		data.reset(new test::Served_Data({{"gfx/sprites/walker/sprite.json", "[walk]"},
+			{"gfx/sprites/walker/walk.json", frame_list()},
+			{"gfx/sprites/walker/walk.tga", test::tga_file({64, 8, test::Pixels(64 * 8 * 4, 200)})}}));
 		for (int i = 0; i < count; i++) {
 			sprites.emplace_back(new Sprite("walker"));
-			sprites.back()->set_animation(names[i % 3]);
-			// The older sprites tick on, so the clocks spread over 37 ticks.
-			if (i % (count / 37) == 0) {
+			positions.push_back({float((i * 37) % 632), float((i * 101) % 352)});
+			// The older sprites tick on, so the clocks spread over a cycle.
+			if (i % (count / 50) == 0) {
 				Sprite::update_all();
 			}
 		}
 	}
 
-	bool ready() const { return !sprites.empty(); }
+	bool up() const { return !sprites.empty(); }
 };
 
-Setup &setup()
+util::Point<float> as_float(util::Point<int> p)
 {
-	static Setup s;
-	return s;
+	return {float(p.x), float(p.y)};
 }
 
-// What the hand-written loop keeps per sprite: its clock and its
+void finish()
+{
+	static auto gl_finish = reinterpret_cast<decltype(&glFinish)>(SDL_GL_GetProcAddress("glFinish"));
+	gl_finish();
+}
+
+// What the hand-written loop keeps per sprite: its clock, and its
 // animation's delays, length and frames.
 struct Clock {
 	unsigned int elapsed;
-	const std::vector<unsigned int> *delays;
+	const unsigned int *delays;
 	unsigned int length;
-	const std::vector<Image *> *frames;
+	Image *const *frames;
 };
+
+void engine_frame(Setup &s, Image *sheet)
+{
+	Sprite::update_all();
+	sheet->start_batch();
+	for (size_t i = 0; i < s.sprites.size(); i++) {
+		Image *frame = s.sprites[i]->get_current_image();
+		sheet->draw_region(as_float(frame->get_offset()), frame->size, s.positions[i]);
+	}
+	sheet->end_batch();
+	finish();
+}
+
+void hand_written_frame(Setup &s, Image *sheet, std::vector<Clock> &clocks)
+{
+	for (Clock &c : clocks) {
+		c.elapsed += 16;
+	}
+	sheet->start_batch();
+	for (size_t i = 0; i < clocks.size(); i++) {
+		const Clock &c = clocks[i];
+		unsigned int t = c.elapsed % c.length;
+		int frame = 0;
+		while (t >= c.delays[frame]) {
+			t -= c.delays[frame];
+			frame++;
+		}
+		Image *image = c.frames[frame];
+		sheet->draw_region(as_float(image->get_offset()), image->size, s.positions[i]);
+	}
+	sheet->end_batch();
+	finish();
+}
+
+// Mesa's per-draw buffers come from fresh mappings until the process has
+// freed one of that size, which slows whichever variant runs first: a frame
+// drawn first puts both on the same footing.
+Setup &setup()
+{
+	static Setup s;
+	static bool warmed = false;
+	if (s.up() && !warmed) {
+		warmed = true;
+		engine_frame(s, s.sprites[0]->get_parent_image());
+	}
+	return s;
+}
 
 void BM_Engine_Sprites(benchmark::State &state)
 {
 	Setup &s = setup();
-	if (!s.ready()) {
-		state.SkipWithError("no OpenGL context");
+	if (!s.up()) {
+		state.SkipWithError("no OpenGL video");
 		return;
 	}
+	Image *sheet = s.sprites[0]->get_parent_image();
 	for (auto _ : state) {
-		Sprite::update_all();
-		for (std::unique_ptr<Sprite> &sprite : s.sprites) {
-			benchmark::DoNotOptimize(sprite->get_current_image());
-		}
+		engine_frame(s, sheet);
 	}
 	state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_Hand_Written_Clocks(benchmark::State &state)
+void BM_Hand_Written_Clocks_And_Vertex_Cache(benchmark::State &state)
 {
 	Setup &s = setup();
-	if (!s.ready()) {
-		state.SkipWithError("no OpenGL context");
+	if (!s.up()) {
+		state.SkipWithError("no OpenGL video");
 		return;
 	}
 	std::vector<Clock> clocks;
 	for (std::unique_ptr<Sprite> &sprite : s.sprites) {
 		Sprite::Animation *a = sprite->get_animation(sprite->get_animation());
-		clocks.push_back({sprite->get_elapsed(), &a->delays, a->length, &a->frames});
+		clocks.push_back({sprite->get_elapsed(), a->delays.data(), a->length, a->frames.data()});
 	}
+	Image *sheet = s.sprites[0]->get_parent_image();
 	for (auto _ : state) {
-		for (Clock &c : clocks) {
-			c.elapsed += 16;
-		}
-		for (Clock &c : clocks) {
-			unsigned int t = c.elapsed % c.length;
-			size_t frame = 0;
-			while (t >= (*c.delays)[frame]) {
-				t -= (*c.delays)[frame];
-				frame++;
-			}
-			benchmark::DoNotOptimize((*c.frames)[frame]);
-		}
+		hand_written_frame(s, sheet, clocks);
 	}
 	state.SetItemsProcessed(state.iterations() * count);
 }
 
 BENCHMARK(BM_Engine_Sprites)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Hand_Written_Clocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hand_Written_Clocks_And_Vertex_Cache)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,7 +1,8 @@
-// A map drawn through a 1280 by 720 view of 16-pixel tiles, two layers:
-// a 1,000 by 1,000 map against a 100 by 100 one at the same view. Culling
-// keeps the cost to the visible cells, so both should cost the same. The
-// sheet is padded on real OpenGL (Mesa through SDL's offscreen driver).
+// A map drawn through a 1280 by 720 view of 16-pixel tiles, two layers in
+// one batch: a 1,000 by 1,000 map against a 100 by 100 one at the same
+// view. Culling keeps the cost to the visible cells, so both should cost
+// the same. Real OpenGL through Mesa and SDL's offscreen driver, each frame
+// ended with glFinish.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,10 +12,8 @@
 
 #include "gfx/opengl/gl.h"
 #include "qel/assets/tilemap.h"
-#include "qel/core/json.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/image.h"
-#include "qel/gfx/shader.h"
 #include "tests/gfx/images_support.h"
 
 using namespace qel;
@@ -41,38 +40,44 @@ std::string map_file(int side)
 	return out + le16(0);
 }
 
+// The engine started once for the whole run, with both maps read.
 struct Setup {
-	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
+	test::Temp_Dir home;
+	std::vector<char *> argv;
 	std::unique_ptr<Tilemap> small, large;
 
 	Setup()
 	{
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		SDL_Init(SDL_INIT_VIDEO);
-		SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-		window = SDL_CreateWindow("bench", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-		context = window ? SDL_GL_CreateContext(window) : nullptr;
-		if (!context || !gfx::internal::load_gl_entry_points().empty()) {
+		setenv("SDL_AUDIODRIVER", "dummy", 0);
+		test::enter_home(home);
+		static char name[] = "bench-tilemap", no_multisampling[] = "-multisampling";
+		argv = {name, no_multisampling, nullptr};
+		quarn::argc = 2;
+		quarn::argv = argv.data();
+		if (!quarn::static_start_all(0)) {
 			return;
 		}
-		quarn::opengl = true;
+		quarn::hide_window = true;
+		quarn::start_all(1280, 720, false, 1280, 720);
+		if (!quarn::opengl) {
+			return;
+		}
 		quarn::tile_size = 16;
-		quarn::screen_size = {1280, 720};
-		SDL_RWops *empty = SDL_RWFromConstMem("{}", 2);
-		quarn::quarn_json = new util::JSON(empty);
-		SDL_RWclose(empty);
-		gfx::Shader::static_start();
-		gfx::Image::static_start();
-		Tilemap::static_start();
-
 		test::Picture sheet = {128, 16, test::Pixels(128 * 16 * 4, 255)};
+		delete quarn::zok;
 		test::Served_Data data({{"gfx/images/tiles/tiles0.tga", test::tga_file(sheet)},
 			{"misc/maps/small.map", map_file(100)}, {"misc/maps/large.map", map_file(1000)}});
 		small.reset(new Tilemap("small.map", false));
 		large.reset(new Tilemap("large.map", false));
 	}
 };
+
+void finish()
+{
+	static auto gl_finish = reinterpret_cast<decltype(&glFinish)>(SDL_GL_GetProcAddress("glFinish"));
+	gl_finish();
+}
 
 Setup &setup()
 {
@@ -89,18 +94,15 @@ void draw_map(benchmark::State &state, Tilemap *map)
 	}
 	util::Size<int> size = map->get_size();
 	float x0 = -(size.w * 16 - 1280) / 2.0f, y0 = -(size.h * 16 - 720) / 2.0f;
+	map->draw(0, 1, {x0, y0}, false);
 	int frame = 0;
-	size_t tiles = 0;
 	for (auto _ : state) {
-		util::Point<float> position = {x0 - float(frame % 64), y0 - float(frame % 32)};
-		for (int layer = 0; layer < 2; layer++) {
-			std::vector<Tilemap::Drawn_Tile> drawn = map->get_drawn_tiles(layer, position, false);
-			tiles += drawn.size();
-			benchmark::DoNotOptimize(drawn.data());
-		}
+		map->draw(0, 1, {x0 - float(frame % 64), y0 - float(frame % 32)}, false);
+		finish();
 		frame++;
 	}
-	state.counters["tiles"] = double(tiles) / double(state.iterations());
+	state.counters["tiles"] = double(map->get_drawn_tiles(0, {x0, y0}, false).size() +
+		map->get_drawn_tiles(1, {x0, y0}, false).size());
 }
 
 void BM_Map_100_By_100(benchmark::State &state)
