@@ -110,9 +110,8 @@ inline std::unique_ptr<qel::gfx::Model> read_model(const Temp_Dir &dir, const st
 }
 
 // The message a model file raises, "" when it loads.
-inline std::string model_error(const std::string &bytes)
+inline std::string model_error(const Temp_Dir &dir, const std::string &bytes)
 {
-	Temp_Dir dir;
 	try {
 		read_model(dir, bytes);
 	}
@@ -120,6 +119,12 @@ inline std::string model_error(const std::string &bytes)
 		return e.error_message;
 	}
 	return "";
+}
+
+inline std::string model_error(const std::string &bytes)
+{
+	Temp_Dir dir;
+	return model_error(dir, bytes);
 }
 
 // Little-endian fields of a binary model, built by hand.
