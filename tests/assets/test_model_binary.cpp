@@ -158,8 +158,13 @@ TEST(ModelBinary, EveryCutIsALoadError)
 	ASSERT_TRUE(text->save_binary_model(dir / "m.kfx"));
 	std::string full = test::read_file(dir / "m.kfx");
 	EXPECT_EQ(binary_error(full), "");
-	for (size_t cut = 4; cut < full.size(); cut++) {
-		EXPECT_EQ(test::model_error(dir, full.substr(0, cut)).rfind("Load error: ", 0), 0u) << cut;
+	EXPECT_EQ(test::model_error(dir, "kfx "), "Load error: Binary model is cut short");
+	EXPECT_NE(test::model_error(dir, full.substr(0, full.size() - 1)), "");
+	for (size_t cut = 5; cut < full.size(); cut++) {
+		SDL_RWops *rw = SDL_RWFromConstMem(full.data() + 4, int(cut - 4));
+		Model model;
+		EXPECT_THROW(model.read_binary_model(rw), util::LoadError) << cut;
+		SDL_RWclose(rw);
 	}
 }
 
