@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -201,12 +202,17 @@ void Model::Node::create_arrays(float *positions, int *indices, float *normals, 
 		float *per_corner = new float[size_t(count)];
 		for (int v = 0; v < count; v++) {
 			per_corner[v] = set->weights[indices[v]];
-			if (per_corner[v] != 0.0f) {
-				influences[v].weights.push_back(set);
-			}
 		}
 		delete[] set->weights;
 		set->weights = per_corner;
+	}
+	// Vertex by vertex, so that skinning walks the lists in memory order.
+	for (int v = 0; v < count; v++) {
+		for (Weights *set : weights) {
+			if (set->weights[v] != 0.0f) {
+				influences[v].weights.push_back(set);
+			}
+		}
 	}
 }
 
@@ -266,6 +272,39 @@ void Model::free_all()
 	instance = nullptr;
 }
 
+namespace {
+
+// The whole stream: the readers ask for the bytes left at every count,
+// which a memory stream answers without seeking.
+std::vector<unsigned char> whole_stream(SDL_RWops *file)
+{
+	std::vector<unsigned char> bytes;
+	Sint64 size = SDL_RWsize(file);
+	if (size > INT_MAX) {
+		throw util::LoadError("Model file is too large");
+	}
+	if (size > 0) {
+		bytes.resize(size_t(size));
+		bytes.resize(SDL_RWread(file, bytes.data(), 1, bytes.size()));
+		return bytes;
+	}
+	const size_t chunk = 65536;
+	for (;;) {
+		size_t used = bytes.size();
+		if (used > size_t(INT_MAX) - chunk) {
+			throw util::LoadError("Model file is too large");
+		}
+		bytes.resize(used + chunk);
+		size_t got = SDL_RWread(file, bytes.data() + used, 1, chunk);
+		bytes.resize(used + got);
+		if (got == 0) {
+			return bytes;
+		}
+	}
+}
+
+} // namespace
+
 void Model::read(const std::string &name, bool from_filesystem)
 {
 	SDL_RWops *file = from_filesystem ? SDL_RWFromFile(name.c_str(), "rb")
@@ -273,25 +312,36 @@ void Model::read(const std::string &name, bool from_filesystem)
 	if (!file) {
 		throw util::FileNotFoundError("Model " + name + " not found!");
 	}
-	try {
-		read_stream(file);
-	}
-	catch (...) {
-		// A plain file is not the data layer's to close.
+	// A plain file is not the data layer's to close.
+	auto close = [&]() {
 		if (from_filesystem) {
 			SDL_RWclose(file);
 		}
 		else {
 			util::close_file(file);
 		}
+	};
+	std::vector<unsigned char> bytes;
+	try {
+		bytes = whole_stream(file);
+	}
+	catch (...) {
+		close();
 		throw;
 	}
-	if (from_filesystem) {
-		SDL_RWclose(file);
+	close();
+	if (bytes.empty()) {
+		throw util::LoadError("Error reading model header!");
 	}
-	else {
-		util::close_file(file);
+	SDL_RWops *memory = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+	try {
+		read_stream(memory);
 	}
+	catch (...) {
+		SDL_RWclose(memory);
+		throw;
+	}
+	SDL_RWclose(memory);
 	loaded_models[name] = instance;
 }
 

@@ -1,6 +1,7 @@
 // The animation clock of loaded models, posing bones, skinning and precalculation.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -23,6 +24,7 @@ void bind_bones(Model::Node *node, Model::Animation *set)
 	for (int v = 0; v < node->num_vertices; v++) {
 		Model::Influence &influence = node->influences[v];
 		influence.bones.clear();
+		influence.bones.reserve(influence.weights.size());
 		for (Model::Weights *weights : influence.weights) {
 			auto bone = set->bones.find(weights->name);
 			influence.bones.push_back(bone == set->bones.end() ? nullptr : bone->second);
@@ -30,10 +32,10 @@ void bind_bones(Model::Node *node, Model::Animation *set)
 	}
 }
 
-glm::vec3 normalized(glm::vec3 v)
+inline glm::vec3 normalized(glm::vec3 v)
 {
-	float length = glm::length(v);
-	return length > 0.0f ? v / length : v;
+	float squared = glm::dot(v, v);
+	return squared > 0.0f ? v * (1.0f / std::sqrt(squared)) : v;
 }
 
 Model::Node *root_of(Model::Node *node)
@@ -193,9 +195,11 @@ void Model::skin(Node *node, Animation *set, int tick, float *out)
 				weights->skin = bone->combined * weights->offset;
 				weights->skin_bone = bone;
 			}
+			// M (p, 1) and M (n, 0) by columns, which the compiler keeps in registers.
+			const glm::mat4 &m = weights->skin;
 			float w = weights->weights[v];
-			position += w * (weights->skin * p);
-			normal += w * (weights->skin * n);
+			position += w * (m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]);
+			normal += w * (m[0] * n.x + m[1] * n.y + m[2] * n.z);
 		}
 		// A vertex that no bone weighs keeps its bind pose.
 		if (position.w != 0.0f) {
@@ -205,8 +209,8 @@ void Model::skin(Node *node, Animation *set, int tick, float *out)
 			position = p;
 			normal = n;
 		}
-		glm::vec3 placed = glm::vec3(root * position);
-		glm::vec3 turned = normalized(glm::vec3(root * normal));
+		glm::vec4 placed = root[0] * position.x + root[1] * position.y + root[2] * position.z + root[3];
+		glm::vec3 turned = normalized(glm::vec3(root[0] * normal.x + root[1] * normal.y + root[2] * normal.z));
 		float *o = out + size_t(v) * 12;
 		o[0] = placed.x;
 		o[1] = placed.y;

@@ -323,12 +323,14 @@ Model::Node *Model::read_binary_frame(SDL_RWops *file, int depth)
 		for (int v = 0; v < vertex_count; v++) {
 			Influence &influence = node->influences[v];
 			int w = read_count(file, 4);
+			influence.weights.reserve(size_t(w));
 			for (int k = 0; k < w; k++) {
 				influence.weights.push_back(node->weights[size_t(read_index(file, 0, weight_count))]);
 			}
 			// The writer gives 0 for a bone it cannot find, also when there
 			// are none: that entry is empty.
 			int b = read_count(file, 4);
+			influence.bones.reserve(size_t(b));
 			for (int k = 0; k < b; k++) {
 				int i = bones.empty() ? read_index(file, 0, 1) : read_index(file, 0, int(bones.size()));
 				influence.bones.push_back(bones.empty() ? nullptr : bones[size_t(i)]);
