@@ -178,12 +178,13 @@ void Model::skin(Node *node, Animation *set, int tick, float *out)
 		weights->skin_bone = nullptr;
 	}
 	const glm::mat4 &root = root_of(node)->transform;
+	static const Influence none;
 	for (int v = 0; v < node->num_vertices; v++) {
 		const float *in = node->vertices + size_t(v) * 12;
 		glm::vec4 p(in[0], in[1], in[2], 1.0f);
 		glm::vec4 n(in[3], in[4], in[5], 0.0f);
 		glm::vec4 position(0.0f), normal(0.0f);
-		const Influence &influence = node->influences[v];
+		const Influence &influence = node->influences ? node->influences[v] : none;
 		size_t entries = std::min(influence.weights.size(), influence.bones.size());
 		for (size_t k = 0; k < entries; k++) {
 			Weights *weights = influence.weights[k];

@@ -197,8 +197,9 @@ void Model::save_binary_frame(SDL_RWops *file, Node *node)
 		write_matrix(file, set->offset);
 	}
 	std::vector<Bone *> bones = model_bones(instance);
+	static const Influence none;
 	for (int v = 0; v < node->num_vertices; v++) {
-		Influence &influence = node->influences[v];
+		const Influence &influence = node->influences ? node->influences[v] : none;
 		write_int(file, int(influence.weights.size()));
 		for (Weights *set : influence.weights) {
 			write_int(file, position_of(node->weights, set));
