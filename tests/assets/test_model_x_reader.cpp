@@ -2,6 +2,7 @@
 // weights, animations and its messages, on hand-written files.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -366,5 +367,28 @@ TEST(ModelText, EveryCutOfTheSkinnedModelIsALoadErrorOrAModel)
 	for (size_t cut = 16; cut < full.size(); cut += 7) {
 		std::string error = model_error(full.substr(0, cut));
 		EXPECT_TRUE(error.empty() || error.rfind("Load error: ", 0) == 0) << cut << ": " << error;
+	}
+}
+
+TEST(ModelRecords, StartEmptyAndSixteenByteAligned)
+{
+	Model model;
+	EXPECT_TRUE(model.frames.empty());
+	EXPECT_EQ(model.instance->ticks_per_second, 60);
+	EXPECT_EQ(model.instance->elapsed, 0);
+	EXPECT_FALSE(model.instance->started);
+	EXPECT_TRUE(Model::loaded_models.empty()) << "a model made in code is not in the table";
+	for (int i = 0; i < 5; i++) {
+		std::unique_ptr<Model::Node> node(new Model::Node);
+		std::unique_ptr<Model::Weights> weights(new Model::Weights);
+		std::unique_ptr<Model::Bone> bone(new Model::Bone);
+		EXPECT_EQ(reinterpret_cast<uintptr_t>(node.get()) % 16, 0u);
+		EXPECT_EQ(reinterpret_cast<uintptr_t>(weights.get()) % 16, 0u);
+		EXPECT_EQ(reinterpret_cast<uintptr_t>(bone.get()) % 16, 0u);
+		EXPECT_EQ(node->transform, glm::mat4(1.0f));
+		EXPECT_EQ(node->min[0], FLT_MAX);
+		EXPECT_EQ(node->max[2], -FLT_MAX);
+		EXPECT_EQ(weights->offset, glm::mat4(1.0f));
+		EXPECT_EQ(bone->combined, glm::mat4(1.0f));
 	}
 }
