@@ -58,6 +58,11 @@ bool line_line(const util::Point<float> *a1, const util::Point<float> *a2, const
 	const util::Point<float> *b2, util::Point<float> *out)
 {
 	float denominator = (b2->y - b1->y) * (a2->x - a1->x) - (b2->x - b1->x) * (a2->y - a1->y);
+	// Parallel or collinear: refused here rather than through infinite or
+	// undefined parameters below.
+	if (denominator == 0.0f) {
+		return false;
+	}
 	float ua = ((b2->x - b1->x) * (a1->y - b1->y) - (b2->y - b1->y) * (a1->x - b1->x)) / denominator;
 	if (!(ua >= 0.0f && ua <= 1.0f)) {
 		return false;
