@@ -1,5 +1,6 @@
 #include "qel/audio/flac.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <new>
@@ -13,9 +14,10 @@ namespace audio {
 
 namespace {
 
-// What STREAMINFO may make us reserve before anything is decoded; beyond
+// Output bytes per input byte that STREAMINFO may make us reserve before
+// any frame is decoded: more than 16-bit audio usually packs into. Beyond
 // it the output grows with the frames that really arrive.
-const size_t max_reserve = 64 << 20;
+const Sint64 reserve_ratio = 8;
 
 struct Client {
 	SDL_RWops *rw;
@@ -24,7 +26,7 @@ struct Client {
 	bool have_info = false;
 	FLAC__uint64 total_samples = 0;
 	FLAC__uint64 decoded_samples = 0;
-	int error_status = -1;
+	bool had_errors = false;
 	const char *failure = nullptr;
 };
 
@@ -64,9 +66,15 @@ void metadata_callback(const FLAC__StreamDecoder *, const FLAC__StreamMetadata *
 	if (info.bits_per_sample != 16 || info.total_samples == 0) {
 		return;
 	}
-	FLAC__uint64 bytes = info.total_samples * info.channels * 2;
+	// A header cannot make us reserve what its input could never fill.
+	Sint64 input = SDL_RWsize(client->rw);
+	if (input <= 0) {
+		return;
+	}
+	FLAC__uint64 bytes = std::min(info.total_samples * info.channels * 2,
+		static_cast<FLAC__uint64>(input * reserve_ratio));
 	try {
-		client->out.reserve(bytes < max_reserve ? static_cast<size_t>(bytes) : max_reserve);
+		client->out.reserve(static_cast<size_t>(bytes));
 	}
 	catch (std::bad_alloc &) {
 		// The frames will ask again for what they really need.
@@ -78,7 +86,7 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder *, const
 {
 	Client *client = static_cast<Client *>(client_data);
 	const FLAC__FrameHeader &header = frame->header;
-	if (header.bits_per_sample != 16 || client->error_status >= 0) {
+	if (header.bits_per_sample != 16) {
 		return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
 	}
 	if (!client->have_info) {
@@ -128,11 +136,10 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder *, const
 void error_callback(const FLAC__StreamDecoder *, FLAC__StreamDecoderErrorStatus status,
 	void *client_data)
 {
-	Client *client = static_cast<Client *>(client_data);
 	util::debugmsg("Got FLAC error: %s\n", FLAC__StreamDecoderErrorStatusString[status]);
-	if (client->error_status < 0) {
-		client->error_status = status;
-	}
+	// Lost sync, a bad header or a damaged frame: the decoder goes on, and
+	// what it made of the stream is judged at the end.
+	static_cast<Client *>(client_data)->had_errors = true;
 }
 
 void set_failure(char *message, const char *reason)
@@ -141,7 +148,10 @@ void set_failure(char *message, const char *reason)
 }
 
 // Runs the decoder over the stream; answers whether the client holds the
-// whole, verified stream, else the reason is in message.
+// whole, verified stream, else the reason is in message. Errors on the way
+// (bytes after the last frame, a frame lost) refuse it only when what was
+// decoded falls short of the announced total, fails the MD5 signature, or
+// is nothing at all.
 bool run(FLAC__StreamDecoder *decoder, Client &client, char *message)
 {
 	FLAC__StreamDecoderInitStatus status = FLAC__stream_decoder_init_stream(decoder,
@@ -158,20 +168,12 @@ bool run(FLAC__StreamDecoder *decoder, Client &client, char *message)
 	// The MD5 signature is compared when the decoder finishes.
 	bool verified = FLAC__stream_decoder_finish(decoder);
 
-	if (client.error_status >= 0) {
-		set_failure(message, FLAC__StreamDecoderErrorStatusString[client.error_status]);
-		return false;
-	}
 	if (client.failure) {
 		set_failure(message, client.failure);
 		return false;
 	}
 	if (!processed) {
 		set_failure(message, FLAC__StreamDecoderStateString[state]);
-		return false;
-	}
-	if (!verified) {
-		set_failure(message, "MD5 signature mismatch");
 		return false;
 	}
 	if (!client.have_info || client.spec->freq <= 0 || client.spec->channels == 0) {
@@ -188,6 +190,14 @@ bool run(FLAC__StreamDecoder *decoder, Client &client, char *message)
 		snprintf(reason, sizeof(reason), "the stream ends after %" PRIu64 " of its %" PRIu64 " samples",
 			static_cast<uint64_t>(client.decoded_samples), static_cast<uint64_t>(client.total_samples));
 		set_failure(message, reason);
+		return false;
+	}
+	if (!verified) {
+		set_failure(message, "MD5 signature mismatch");
+		return false;
+	}
+	if (client.had_errors && client.decoded_samples == 0) {
+		set_failure(message, "no frame could be decoded");
 		return false;
 	}
 	return true;

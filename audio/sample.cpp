@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "qel/audio/audio.h"
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "qel/audio/flac.h"
 #include "qel/audio/vorbis.h"
 #include "qel/core/error.h"
@@ -60,19 +61,28 @@ Sample::Sample(std::string name, bool from_filesystem) :
 }
 
 // Keeps the WAV as SDL loaded it unless SDL says the mixer's form differs.
+// Whatever goes wrong, what it holds by then is freed.
 void Sample::load_wav(SDL_RWops *file)
+{
+	rw = file;
+	try {
+		read_wav();
+	}
+	catch (...) {
+		free_data();
+		throw;
+	}
+}
+
+void Sample::read_wav()
 {
 	spec = new SDL_AudioSpec();
 	Uint32 size;
-	if (!SDL_LoadWAV_RW(file, 0, spec, &data, &size)) {
-		delete spec;
-		spec = nullptr;
-		close_stream(file);
+	if (!SDL_LoadWAV_RW(rw, 0, spec, &data, &size)) {
 		throw util::LoadError("SDL_LoadWAV_RW failed");
 	}
 	spec->size = size;
 	length = size / spec->channels / (SDL_AUDIO_BITSIZE(spec->format) / 8);
-	rw = file;
 
 	bool sixteen_bits = util::bool_arg(false, quarn::argc, quarn::argv, "16bit-samples");
 	SDL_AudioFormat target = sixteen_bits ? AUDIO_S16LSB : AUDIO_F32LSB;
@@ -90,7 +100,7 @@ void Sample::load_wav(SDL_RWops *file)
 		return;
 	}
 	SDL_FreeWAV(data);
-	close_stream(file);
+	close_stream(rw);
 	rw = nullptr;
 	data = cvt.buf;
 	spec->channels = 2;
@@ -115,6 +125,11 @@ Sample::~Sample()
 	internal::lock_audio();
 	delete_instances();
 	internal::unlock_audio();
+	free_data();
+}
+
+void Sample::free_data()
+{
 	if (rw) {
 		SDL_FreeWAV(data);
 		close_stream(rw);
@@ -123,6 +138,9 @@ Sample::~Sample()
 		delete[] data;
 	}
 	delete spec;
+	rw = nullptr;
+	data = nullptr;
+	spec = nullptr;
 }
 
 Sample_Instance *Sample::new_instance(float volume, unsigned delay, unsigned play_length, bool loop, int type)
@@ -172,6 +190,7 @@ bool Sample::play(float volume, bool loop, int type)
 	}
 	done = false;
 	Sample_Instance *instance = new_instance(volume, 0, 0, loop, type);
+	internal::publish_sfx_volume();
 	internal::lock_audio();
 	delete_instances();
 	audio_context.playing_sample_instances.push_back(instance);
@@ -196,6 +215,7 @@ Sample_Instance *Sample::play_stretched(float volume, unsigned delay, unsigned l
 	}
 	done = false;
 	Sample_Instance *instance = new_instance(volume, delay, length, false, type);
+	internal::publish_sfx_volume();
 	internal::lock_audio();
 	audio_context.playing_sample_instances.push_back(instance);
 	internal::unlock_audio();

@@ -1,20 +1,20 @@
-// The extraction tool against unzip on the same 64 MB of mixed members at
-// the same compression level, both as real processes: throughput and peak
-// memory. The tool's peak is set beside its bound: its own start-up (the
-// tool on a one-member archive) plus the largest member's inflated and
-// stored bytes.
-#include <benchmark/benchmark.h>
-
+// The extraction tool against unzip, both as whole processes run side by
+// side in one go on the same 64 members of 1 MiB (half random bytes, half
+// repetitive text) at the same compression level: wall time and peak memory
+// of each, and their ratios. The tool on a one-member archive shows how much
+// of its time is the engine's start-up. Goal: the whole tool within 1.5
+// times unzip's wall time.
+// Usage: bench_extract [runs]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,93 +24,70 @@
 namespace {
 
 const int level = 6;
+const int members = 64;
+const size_t member_size = 1 << 20;
 
-struct Content {
-	test::Temp_Dir work;
-	size_t members = 0;
-	size_t total = 0;
-	size_t largest_inflated = 0;
-	size_t largest_stored = 0;
-};
-
-Content *content;
-
-std::string words(std::mt19937 &random, size_t n)
+std::string member_name(int i)
 {
+	return (i % 2 ? "noise/m" : "text/m") + std::to_string(i) + (i % 2 ? ".bin" : ".txt");
+}
+
+std::string member_bytes(int i)
+{
+	std::mt19937 random(1000 + i);
+	std::string s;
+	if (i % 2) {
+		s.resize(member_size);
+		for (char &c : s) {
+			c = static_cast<char>(random());
+		}
+		return s;
+	}
 	static const char *vocabulary[] = {"quarn ", "tile ", "sprite ", "shader ", "model ",
 		"sample ", "music ", "level ", "\n", "{\"x\": ", "12, ", "345, ", "-0.5, ", "} "};
-	std::string s;
-	while (s.size() < n) {
+	while (s.size() < member_size) {
 		s += vocabulary[random() % (sizeof vocabulary / sizeof vocabulary[0])];
 	}
-	s.resize(n);
+	s.resize(member_size);
 	return s;
 }
 
-std::string noise(std::mt19937 &random, size_t n)
+// The source files, the archive, the zip and the one-member archive. Made
+// in a child process, so that this one stays small: a child's peak memory
+// starts from what it shared with its parent.
+void make_content(const test::Temp_Dir &work)
 {
-	std::string s(n, '\0');
-	for (char &c : s) {
-		c = static_cast<char>(random());
-	}
-	return s;
-}
-
-// 64 MB: two large members (text, noise), medium ones of both kinds, and
-// many small text files in nested folders. Only the numbers stay in memory:
-// a child's peak memory counts what it shared with this process at fork.
-void make_content()
-{
-	content = new Content();
-	std::vector<test::Zok_Member> members;
-	std::mt19937 random(42);
-	auto add = [&members](const std::string &name, std::string bytes) {
-		content->total += bytes.size();
-		content->largest_inflated = std::max(content->largest_inflated, bytes.size());
-		members.push_back({name, std::move(bytes)});
-	};
-	add("big/text.json", words(random, 16 << 20));
-	add("big/noise.bin", noise(random, 8 << 20));
-	for (int i = 0; i < 40; i++) {
-		std::string name = "medium/m" + std::to_string(i) + (i % 2 ? ".ogg" : ".txt");
-		add(name, i % 2 ? noise(random, 512 << 10) : words(random, 512 << 10));
-	}
-	for (int i = 0; i < 2048; i++) {
-		std::string name = "small/d" + std::to_string(i % 32) + "/f" + std::to_string(i) + ".txt";
-		add(name, words(random, 10 << 10));
-	}
-
-	const test::Temp_Dir &w = content->work;
-	for (const char *dir : {"src", "zok", "zip", "start"}) {
-		test::remove_tree(w / dir);
-		mkdir((w / dir).c_str(), 0777);
-	}
-	for (const test::Zok_Member &m : members) {
-		std::string path = w / "src/" + m.name;
-		for (size_t i = path.find('/', w.path().size() + 5); i != std::string::npos; i = path.find('/', i + 1)) {
-			mkdir(path.substr(0, i).c_str(), 0777);
+	pid_t pid = fork();
+	if (pid == 0) {
+		for (const char *dir : {"src", "src/text", "src/noise", "zok", "zip", "one"}) {
+			mkdir((work / dir).c_str(), 0777);
 		}
-		test::write_file(path, m.bytes);
-		content->largest_stored = std::max(content->largest_stored, test::zlib_compress(m.bytes, level).size());
+		std::string data;
+		std::string info;
+		for (int i = 0; i < members; i++) {
+			std::string bytes = member_bytes(i);
+			test::write_file(work / "src/" + member_name(i), bytes);
+			std::string stored = test::zlib_compress(bytes, level);
+			data += stored;
+			info += std::to_string(bytes.size()) + " " + std::to_string(stored.size()) + " " +
+				member_name(i) + "\n";
+		}
+		test::write_file(work / "zok/bench.zok", test::zok_from_parts(data, info));
+		test::write_file(work / "one/one.zok", test::make_zok({{"one.txt", "one"}}, level));
+		std::string zip = "cd '" + work / "src" + "' && zip -q -r -" + std::to_string(level) +
+			" '" + work / "zip/bench.zip" + "' text noise";
+		_exit(system(zip.c_str()) == 0 ? 0 : 1);
 	}
-	test::write_file(w / "zok/bench.zok", test::make_zok(members, level));
-	content->members = members.size();
-	members.clear();
-	members.shrink_to_fit();
-	malloc_trim(0);
-	test::write_file(w / "start/start.zok", test::make_zok({{"one.txt", "one"}}, level));
-	std::string zip = "cd '" + w / "src" + "' && zip -q -r -" + std::to_string(level) + " '" +
-		w / "zip/bench.zip" + "' .";
-	if (system(zip.c_str()) != 0) {
-		fprintf(stderr, "zip failed\n");
+	int status = 0;
+	if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		fprintf(stderr, "bench_extract: could not make the archives (is zip installed?)\n");
 		exit(1);
 	}
 }
 
 struct Run {
 	double seconds;
-	long peak_kb;
-	int status;
+	double peak_mb;
 };
 
 Run run(const std::vector<std::string> &command, const std::string &cwd)
@@ -118,10 +95,7 @@ Run run(const std::vector<std::string> &command, const std::string &cwd)
 	auto start = std::chrono::steady_clock::now();
 	pid_t pid = fork();
 	if (pid == 0) {
-		if (chdir(cwd.c_str()) != 0) {
-			_exit(127);
-		}
-		if (!freopen("/dev/null", "w", stdout)) {
+		if (chdir(cwd.c_str()) != 0 || !freopen("/dev/null", "w", stdout)) {
 			_exit(127);
 		}
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -135,69 +109,90 @@ Run run(const std::vector<std::string> &command, const std::string &cwd)
 		_exit(127);
 	}
 	int status = 0;
-	struct rusage usage;
-	wait4(pid, &status, 0, &usage);
+	struct rusage usage = {};
+	if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		fprintf(stderr, "bench_extract: %s failed\n", command[0].c_str());
+		exit(1);
+	}
 	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-	return {took.count(), usage.ru_maxrss, status};
+	return {took.count(), usage.ru_maxrss / 1024.0};
 }
 
-void measure(benchmark::State &state, const std::vector<std::string> &command,
-	const std::string &cwd, const std::string &output, size_t bytes)
+double median(std::vector<double> values)
 {
-	long peak = 0;
-	for (auto _ : state) {
-		test::remove_tree(cwd + "/" + output);
-		Run r = run(command, cwd);
-		if (r.status != 0) {
-			state.SkipWithError("the command failed");
-			break;
+	std::sort(values.begin(), values.end());
+	return values[values.size() / 2];
+}
+
+struct Series {
+	const char *name;
+	std::vector<double> seconds;
+	std::vector<double> peaks;
+	void add(const Run &r)
+	{
+		seconds.push_back(r.seconds);
+		peaks.push_back(r.peak_mb);
+	}
+	double time() const { return median(seconds); }
+	double peak() const { return median(peaks); }
+};
+
+// Both outputs hold every member's bytes.
+bool outputs_match(const test::Temp_Dir &work)
+{
+	for (int i = 0; i < members; i++) {
+		std::string bytes = member_bytes(i);
+		if (test::read_file(work / "zok/data/" + member_name(i)) != bytes ||
+				test::read_file(work / "zip/" + member_name(i)) != bytes) {
+			fprintf(stderr, "bench_extract: %s differs\n", member_name(i).c_str());
+			return false;
 		}
-		state.SetIterationTime(r.seconds);
-		peak = std::max(peak, r.peak_kb);
 	}
-	test::remove_tree(cwd + "/" + output);
-	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-	state.counters["peak_MB"] = peak / 1024.0;
-}
-
-void BM_zok_extract(benchmark::State &state)
-{
-	measure(state, {QEL_TOOL_PATH}, content->work / "zok", "data", content->total);
-}
-
-void BM_unzip(benchmark::State &state)
-{
-	measure(state, {"unzip", "-o", "-q", "bench.zip"}, content->work / "zip", "big", content->total);
-	for (const char *dir : {"medium", "small"}) {
-		test::remove_tree(content->work / "zip/" + dir);
-	}
-}
-
-// The tool's own start-up, for the memory bound.
-void BM_zok_extract_start_up(benchmark::State &state)
-{
-	measure(state, {QEL_TOOL_PATH}, content->work / "start", "data", 3);
-	double bound = state.counters["peak_MB"] +
-		(content->largest_inflated + content->largest_stored) / 1048576.0;
-	state.counters["bound_MB"] = bound;
+	return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-	benchmark::Initialize(&argc, argv);
-	make_content();
-	benchmark::RegisterBenchmark("zok_extract_start_up", BM_zok_extract_start_up)
-		->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-	benchmark::RegisterBenchmark("zok_extract_64MB", BM_zok_extract)
-		->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-	benchmark::RegisterBenchmark("unzip_64MB", BM_unzip)
-		->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	printf("members %zu, %zu bytes; largest member %zu inflated, %zu stored\n",
-		content->members, content->total, content->largest_inflated, content->largest_stored);
-	delete content;
+	int runs = argc > 1 ? atoi(argv[1]) : 7;
+	if (runs < 1) {
+		fprintf(stderr, "usage: bench_extract [runs]\n");
+		return 1;
+	}
+	test::Temp_Dir work;
+	make_content(work);
+
+	Series tool = {"zok-extract, 64 MiB", {}, {}};
+	Series unzip = {"unzip, 64 MiB", {}, {}};
+	Series start = {"zok-extract, one member", {}, {}};
+	for (int i = 0; i < runs; i++) {
+		test::remove_tree(work / "zok/data");
+		tool.add(run({QEL_TOOL_PATH}, work / "zok"));
+		test::remove_tree(work / "zip/text");
+		test::remove_tree(work / "zip/noise");
+		unzip.add(run({"unzip", "-o", "-q", "bench.zip"}, work / "zip"));
+		test::remove_tree(work / "one/data");
+		start.add(run({QEL_TOOL_PATH}, work / "one"));
+	}
+	if (!outputs_match(work)) {
+		return 1;
+	}
+
+	printf("%d runs each, medians (%u cores)\n", runs, std::thread::hardware_concurrency());
+	for (const Series *s : {&tool, &unzip, &start}) {
+		printf("  %-26s %8.1f ms  %8.1f MB peak\n", s->name, s->time() * 1000, s->peak());
+	}
+	// Paired runs: the start-up of the same moment taken off each.
+	std::vector<double> extracting;
+	for (int i = 0; i < runs; i++) {
+		extracting.push_back(tool.seconds[i] - start.seconds[i]);
+	}
+	double extract = median(extracting);
+	printf("tool / unzip:             %5.2f wall (goal 1.50), %6.1f peak memory\n",
+		tool.time() / unzip.time(), tool.peak() / unzip.peak());
+	printf("start-up / unzip:         %5.2f wall; start-up is %.0f%% of the tool's time\n",
+		start.time() / unzip.time(), 100 * start.time() / tool.time());
+	printf("tool without start-up / unzip: %5.2f wall\n", extract / unzip.time());
 	return 0;
 }

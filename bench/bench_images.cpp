@@ -14,7 +14,7 @@
 
 #include "qel/core/json.h"
 #include "qel/core/quarn.h"
-#include "qel/gfx/gl.h"
+#include "gfx/opengl/gl.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/shader.h"
 #include "test_support.h"

@@ -17,6 +17,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"
 #include "qel/core/quarn.h"

@@ -21,21 +21,6 @@ using namespace qel;
 
 namespace {
 
-std::vector<std::string> arg_strings;
-std::vector<char *> arg_pointers;
-
-void set_args(const std::vector<std::string> &args)
-{
-	arg_strings = args;
-	arg_pointers.clear();
-	for (std::string &a : arg_strings) {
-		arg_pointers.push_back(&a[0]);
-	}
-	arg_pointers.push_back(nullptr);
-	quarn::argc = static_cast<int>(arg_strings.size());
-	quarn::argv = arg_pointers.data();
-}
-
 void bare(benchmark::State &state, int samples)
 {
 	for (auto _ : state) {
@@ -73,7 +58,7 @@ void BM_bare_sdl_window_4_samples(benchmark::State &state)
 
 void engine(benchmark::State &state, const std::vector<std::string> &args)
 {
-	set_args(args);
+	quarn::set_arguments(args);
 	for (auto _ : state) {
 		quarn::static_start_all(0);
 		quarn::hide_window = true;

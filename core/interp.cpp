@@ -108,14 +108,7 @@ bool I_Hermite::start(float a, float b, float c, float d, int steps)
 
 bool I_Hermite::interpolate(int step)
 {
-	double t = advance(step);
-	double t2 = t * t;
-	double t3 = t2 * t;
-	value = static_cast<float>(
-		(1.5 * t3 - 2.5 * t2 + 1.0) * start_value +
-		(-0.5 * t3 + t2 - 0.5 * t) * before +
-		(-1.5 * t3 + 2.0 * t2 + 0.5 * t) * end_value +
-		(0.5 * t3 - 0.5 * t2) * after);
+	value = static_cast<float>(catmull_rom<double>(before, start_value, end_value, after, advance(step)));
 	return count < steps;
 }
 

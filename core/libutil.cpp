@@ -5,10 +5,12 @@
 #include <fstream>
 #include <vector>
 
+#include "gfx/context.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"
 #include "win32/file_stat.h"
+#include "win32/list_directory.h"
 #include "win32/shell_execute.h"
 
 namespace qel {
@@ -221,10 +223,15 @@ int64_t file_date(const std::string &path)
 	return platform::file_creation_time(path);
 }
 
-List_Directory::List_Directory(const std::string &pattern) : got_first(false), done(false)
+List_Directory::List_Directory(const std::string &pattern) : folder(false), got_first(false), done(false)
 {
+	platform::Find_Data record;
 	handle = platform::find_first_file(pattern, &record);
-	if (!handle) {
+	if (handle) {
+		name = record.name;
+		folder = record.folder;
+	}
+	else {
 		done = true;
 	}
 }
@@ -243,18 +250,21 @@ std::string List_Directory::next()
 	}
 	if (!got_first) {
 		got_first = true;
-		return record.name;
+		return name;
 	}
+	platform::Find_Data record;
 	if (!platform::find_next_file(handle, &record)) {
 		done = true;
 		return "";
 	}
-	return record.name;
+	name = record.name;
+	folder = record.folder;
+	return name;
 }
 
 bool List_Directory::is_folder() const
 {
-	return record.folder;
+	return folder;
 }
 
 namespace internal {

@@ -67,7 +67,22 @@ void delete_archive()
 	zok = nullptr;
 }
 
+std::vector<std::string> argument_strings;
+std::vector<char *> argument_pointers;
+
 } // namespace
+
+void set_arguments(const std::vector<std::string> &args)
+{
+	argument_strings = args;
+	argument_pointers.clear();
+	for (std::string &a : argument_strings) {
+		argument_pointers.push_back(&a[0]);
+	}
+	argument_pointers.push_back(nullptr);
+	argc = static_cast<int>(argument_strings.size());
+	argv = argument_pointers.data();
+}
 
 bool static_start(int sdl_flags)
 {

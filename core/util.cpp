@@ -55,6 +55,19 @@ int put_tag(char *buffer, const char *tag_format, const std::string &name)
 	return len;
 }
 
+// Formats into the buffer and answers the characters that stand in it; a
+// conversion that fails (vsnprintf answers a negative number) leaves it empty.
+int format_into(char *buffer, int size, const char *fmt, va_list args) QEL_PRINTF(3, 0);
+int format_into(char *buffer, int size, const char *fmt, va_list args)
+{
+	int n = internal::c99_vsnprintf(buffer, size, fmt, args);
+	if (n < 0) {
+		buffer[0] = 0;
+		return 0;
+	}
+	return n < size - 1 ? n : size - 1;
+}
+
 void emit(const Level &level, const char *text)
 {
 	if (level.to_file && log_file) {
@@ -69,7 +82,7 @@ void vlog(const Level &level, const char *fmt, va_list args)
 {
 	char buffer[max_message];
 	int len = put_tag(buffer, level.tag, get_game_name());
-	internal::c99_vsnprintf(buffer + len, max_message - len, fmt, args);
+	format_into(buffer + len, max_message - len, fmt, args);
 	emit(level, buffer);
 }
 
@@ -142,9 +155,8 @@ void printGLerror(const char *fmt, ...)
 	}
 	va_list args;
 	va_start(args, fmt);
-	int n = internal::c99_vsnprintf(buffer + len, max_message - len, fmt, args);
+	len += format_into(buffer + len, max_message - len, fmt, args);
 	va_end(args);
-	len += n < max_message - 1 - len ? n : max_message - 1 - len;
 	internal::c99_snprintf(buffer + len, max_message - len, ".\n");
 	emit({"", 2, true}, buffer);
 }

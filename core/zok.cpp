@@ -1,5 +1,6 @@
 #include "qel/core/zok.h"
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -26,21 +27,28 @@ const size_t max_info_line = 998;
 // claims more is corrupt, and its buffer is never allocated.
 const Sint64 max_inflate_ratio = 1032;
 
-// Digits only, and small enough for an int.
+// A size as atoi reads it (leading blanks, a sign, then digits up to the
+// first other character); false when it is negative or does not fit an int.
 bool parse_size(const std::string &text, int &value)
 {
-	if (text.empty()) {
-		return false;
+	size_t i = 0;
+	while (i < text.size() && isspace(static_cast<unsigned char>(text[i]))) {
+		i++;
+	}
+	bool negative = false;
+	if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+		negative = text[i] == '-';
+		i++;
 	}
 	Sint64 v = 0;
-	for (char c : text) {
-		if (c < '0' || c > '9') {
-			return false;
-		}
-		v = v * 10 + (c - '0');
+	for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; i++) {
+		v = v * 10 + (text[i] - '0');
 		if (v > INT_MAX) {
 			return false;
 		}
+	}
+	if (negative && v > 0) {
+		return false;
 	}
 	value = static_cast<int>(v);
 	return true;
@@ -98,6 +106,12 @@ SDL_RWops *memory_stream(unsigned char *data, int size)
 		file->type = SDL_RWOPS_UNKNOWN;
 	}
 	return file;
+}
+
+// A size that the stored bytes can inflate to.
+bool plausible(const ZOK::Info &member)
+{
+	return member.uncompressed_size <= (static_cast<Sint64>(member.stored_size) + 1) * max_inflate_ratio;
 }
 
 void release_member(ZOK::Info &member)
@@ -263,8 +277,8 @@ void ZOK::load_datafile()
 		throw Error(string_printf("ZOK magic is unknown! (0x%x)", magic));
 	}
 
-	// The header line: the data section's size in digits, then a line feed.
-	std::string digits;
+	// The header line: the data section's size, then a line feed.
+	std::string header;
 	int header_length = 0;
 	for (;;) {
 		char c;
@@ -275,14 +289,11 @@ void ZOK::load_datafile()
 		if (c == '\n') {
 			break;
 		}
-		digits += c;
-		if (c < '0' || c > '9') {
-			throw Error("Invalid ZOK: corrupt header");
-		}
+		header += c;
 	}
 	int data_size;
 	Sint64 info_start = 4 + static_cast<Sint64>(header_length);
-	if (!parse_size(digits, data_size) || info_start + data_size > INT_MAX ||
+	if (!parse_size(header, data_size) || info_start + data_size > INT_MAX ||
 			base + info_start + data_size > end) {
 		throw Error("Invalid ZOK: corrupt header");
 	}
@@ -335,6 +346,28 @@ SDL_RWops *ZOK::open(const std::string &name, int *size, bool raw)
 	return open_member(name, size, raw);
 }
 
+const ZOK::Info *ZOK::servable(const std::string &name) const
+{
+	auto it = info.find(name);
+	if (it == info.end()) {
+		return nullptr;
+	}
+	return plausible(it->second) ? &it->second : nullptr;
+}
+
+bool ZOK::read_stored(const Info &member, unsigned char *stored)
+{
+	return SDL_RWseek(file, base + member.offset, RW_SEEK_SET) >= 0 &&
+		internal::read_fully(file, stored, member.stored_size, chunk_size);
+}
+
+bool ZOK::inflate(const Info &member, const unsigned char *stored, unsigned char *out)
+{
+	uLongf produced = static_cast<uLongf>(member.uncompressed_size);
+	return uncompress(out, &produced, stored, member.stored_size) == Z_OK &&
+		produced == static_cast<uLongf>(member.uncompressed_size);
+}
+
 SDL_RWops *ZOK::open_member(const std::string &name, int *size, bool raw)
 {
 	auto it = info.find(name);
@@ -345,10 +378,7 @@ SDL_RWops *ZOK::open_member(const std::string &name, int *size, bool raw)
 	if (size) {
 		*size = m.uncompressed_size;
 	}
-	if (m.uncompressed_size > (static_cast<Sint64>(m.stored_size) + 1) * max_inflate_ratio) {
-		return nullptr;
-	}
-	if (SDL_RWseek(file, base + m.offset, RW_SEEK_SET) < 0) {
+	if (!plausible(m)) {
 		return nullptr;
 	}
 
@@ -367,11 +397,7 @@ SDL_RWops *ZOK::open_member(const std::string &name, int *size, bool raw)
 	bool inflated = false;
 	{
 		std::unique_ptr<unsigned char[]> stored(new (std::nothrow) unsigned char[m.stored_size]);
-		uLongf produced = static_cast<uLongf>(m.uncompressed_size);
-		inflated = stored &&
-			internal::read_fully(file, stored.get(), m.stored_size, chunk_size) &&
-			uncompress(m.data, &produced, stored.get(), m.stored_size) == Z_OK &&
-			produced == static_cast<uLongf>(m.uncompressed_size);
+		inflated = stored && read_stored(m, stored.get()) && inflate(m, stored.get(), m.data);
 	}
 	if (!inflated) {
 		release_member(m);

@@ -1,6 +1,6 @@
 // The rendering context and the module state of the rendering core, apart
 // from its life cycle so that readers of the state need not pull it in.
-#include "qel/gfx/gfx.h"
+#include "gfx/context.h"
 
 namespace qel {
 namespace gfx {

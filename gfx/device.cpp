@@ -1,6 +1,6 @@
 // Placeholder until device loss and recovery are built: nothing is released
 // or rebuilt.
-#include "qel/gfx/device.h"
+#include "gfx/device.h"
 
 namespace qel {
 namespace gfx {

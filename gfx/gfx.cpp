@@ -3,10 +3,17 @@
 #include "qel/gfx/gfx.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <SDL2/SDL_ttf.h>
 
+#include "gfx/context.h"
+#include "gfx/d3d9/gfx.h"
+#include "gfx/d3d9/window.h"
+#include "gfx/device.h"
+#include "gfx/icons.h"
+#include "gfx/opengl/gfx.h"
+#include "gfx/opengl/window.h"
+#include "gfx/window.h"
 #include "qel/assets/font.h"
 #include "qel/assets/model.h"
 #include "qel/assets/pixel_font.h"
@@ -20,9 +27,6 @@
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
 #include "qel/gfx/cursor.h"
-#include "qel/gfx/device.h"
-#include "qel/gfx/gl.h"
-#include "qel/gfx/icons.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/palette.h"
 #include "qel/gfx/plasma.h"
@@ -48,96 +52,6 @@ void minimise_exclusive_fullscreen()
 	}
 }
 
-// The built-in GLSL texts, for the files that are missing.
-const char *const default_vertex_source =
-	"uniform mat4 modelview;\n"
-	"uniform mat4 proj;\n"
-	"attribute vec3 in_position;\n"
-	"attribute vec2 in_texcoord;\n"
-	"attribute vec4 in_colour;\n"
-	"varying vec2 texcoord;\n"
-	"varying vec4 colour;\n"
-	"void main()\n"
-	"{\n"
-	"	texcoord = in_texcoord;\n"
-	"	colour = in_colour;\n"
-	"	gl_Position = proj * modelview * vec4(in_position, 1.0);\n"
-	"}\n";
-
-const char *const default_fragment_source =
-	"varying vec4 colour;\n"
-	"void main()\n"
-	"{\n"
-	"	gl_FragColor = colour;\n"
-	"}\n";
-
-const char *const default_textured_fragment_source =
-	"uniform sampler2D tex;\n"
-	"varying vec2 texcoord;\n"
-	"varying vec4 colour;\n"
-	"void main()\n"
-	"{\n"
-	"	vec4 c = texture2D(tex, texcoord) * colour;\n"
-	"	if (c.a == 0.0) {\n"
-	"		discard;\n"
-	"	}\n"
-	"	gl_FragColor = c;\n"
-	"}\n";
-
-const char *const model_vertex_source =
-	"uniform mat4 modelview;\n"
-	"uniform mat4 proj;\n"
-	"attribute vec3 in_position;\n"
-	"attribute vec3 in_normal;\n"
-	"attribute vec2 in_texcoord;\n"
-	"attribute vec4 in_colour;\n"
-	"varying vec2 texcoord;\n"
-	"varying vec4 colour;\n"
-	"void main()\n"
-	"{\n"
-	"	texcoord = in_texcoord;\n"
-	"	colour = in_colour;\n"
-	"	gl_Position = proj * modelview * vec4(in_position, 1.0);\n"
-	"}\n";
-
-// The texture over the vertex colour by its alpha, opaque, tinted.
-const char *const model_fragment_source =
-	"uniform sampler2D tex;\n"
-	"uniform vec4 tint;\n"
-	"varying vec2 texcoord;\n"
-	"varying vec4 colour;\n"
-	"void main()\n"
-	"{\n"
-	"	vec4 pix = texture2D(tex, texcoord);\n"
-	"	vec4 result = vec4(pix.rgb + colour.rgb * (1.0 - pix.a), 1.0);\n"
-	"	gl_FragColor = result * tint;\n"
-	"}\n";
-
-std::string glsl_source(const std::string &file, const char *built_in)
-{
-	try {
-		return util::load_text(file);
-	}
-	catch (util::Error &) {
-		return built_in;
-	}
-}
-
-void set_gl_attributes()
-{
-	SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
-	SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, internal::create_depth_buffer ? 24 : 0);
-	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, internal::create_stencil_buffer ? 8 : 0);
-	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, quarn::multisampling ? 1 : 0);
-	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, quarn::multisampling ? quarn::aa_samples : 0);
-}
-
 // Whether the sample count took part in the video start.
 bool multisampling_asked()
 {
@@ -145,46 +59,6 @@ bool multisampling_asked()
 		return false;
 	}
 	return quarn::opengl || (quarn::aa_samples >= 2 && quarn::aa_samples <= 16);
-}
-
-// The default vertex stage is shared: the default shader owns it.
-void build_opengl_shaders()
-{
-	std::string sources[5] = {
-		glsl_source("gfx/shaders/glsl/default_vertex.txt", default_vertex_source),
-		glsl_source("gfx/shaders/glsl/default_fragment.txt", default_fragment_source),
-		glsl_source("gfx/shaders/glsl/default_textured_fragment.txt", default_textured_fragment_source),
-		glsl_source("gfx/shaders/glsl/model_vertex.txt", model_vertex_source),
-		glsl_source("gfx/shaders/glsl/model_fragment.txt", model_fragment_source),
-	};
-	std::unique_ptr<Shader::OpenGL_Shader> vertex(Shader::load_opengl_vertex_shader(sources[0], Shader::PRECISION_HIGH));
-	std::unique_ptr<Shader::OpenGL_Shader> fragment(Shader::load_opengl_fragment_shader(sources[1], Shader::PRECISION_LOW));
-	std::unique_ptr<Shader::OpenGL_Shader> textured(Shader::load_opengl_fragment_shader(sources[2], Shader::PRECISION_HIGH));
-	std::unique_ptr<Shader::OpenGL_Shader> model_vertex(Shader::load_opengl_vertex_shader(sources[3], Shader::PRECISION_LOW));
-	std::unique_ptr<Shader::OpenGL_Shader> model_fragment(Shader::load_opengl_fragment_shader(sources[4], Shader::PRECISION_LOW));
-	Shader::OpenGL_Shader *shared = vertex.get();
-	quarn::default_shader = new Shader(vertex.release(), fragment.release(), true, true);
-	gfx_context.default_shader = quarn::default_shader;
-	gfx_context.textured_shader = new Shader(shared, textured.release(), false, true);
-	quarn::model_shader = new Shader(model_vertex.release(), model_fragment.release(), true, true);
-}
-
-void build_d3d_shaders()
-{
-	Shader::D3D_Vertex_Shader *vertex = Shader::load_d3d_vertex_shader("qel_default_vertex");
-	Shader::D3D_Fragment_Shader *fragment;
-	try {
-		fragment = Shader::load_d3d_fragment_shader("qel_default_fragment");
-	}
-	catch (util::Error &) {
-		delete vertex;
-		throw;
-	}
-	quarn::default_shader = new Shader(vertex, fragment, true, true);
-	gfx_context.default_shader = quarn::default_shader;
-	gfx_context.textured_shader =
-		new Shader(vertex, Shader::load_d3d_fragment_shader("qel_default_textured_fragment"), false, true);
-	quarn::model_shader = new Shader(vertex, Shader::load_d3d_fragment_shader("qel_model_fragment"), false, true);
 }
 
 void start_video(int w, int h, bool force_integer_scaling, int window_w, int window_h, bool configured_size)
@@ -196,27 +70,17 @@ void start_video(int w, int h, bool force_integer_scaling, int window_w, int win
 	quarn::opengl = util::bool_arg(true, quarn::argc, quarn::argv, "opengl");
 
 	if (!quarn::opengl) {
-		internal::d3d = Direct3DCreate9(D3D_SDK_VERSION);
-		if (!internal::d3d) {
-			throw util::Error("Direct3D9Create failed");
-		}
-		internal::d3d_count++;
+		d3d9::create_object();
 	}
 
 	internal::create_window(w, h, force_integer_scaling, window_w, window_h, configured_size);
 
 	if (quarn::opengl) {
-		build_opengl_shaders();
+		opengl::build_shaders();
 	}
 	else {
-		internal::d3d_create_depth_buffer();
-		internal::set_initial_d3d_state();
-		if (!gfx_context.render_target &&
-			FAILED(quarn::d3d_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &gfx_context.render_target))) {
-			gfx_context.render_target = nullptr;
-			util::infomsg("GetBackBuffer failed after CreateDevice.\n");
-		}
-		build_d3d_shaders();
+		d3d9::prepare_device();
+		d3d9::build_shaders();
 	}
 
 	quarn::current_shader = quarn::default_shader;
@@ -253,39 +117,15 @@ void start_video(int w, int h, bool force_integer_scaling, int window_w, int win
 void destroy_window(bool release_d3d)
 {
 	internal::destroy_window_icons();
-	if (gfx_context.opengl_context) {
-		SDL_GL_DeleteContext(gfx_context.opengl_context);
-		gfx_context.opengl_context = nullptr;
-		util::internal::set_gl_get_error(nullptr);
-		internal::clear_gl_entry_points();
-	}
-	if (quarn::d3d_device) {
-		// The back buffer's surfaces hold the device.
-		if (gfx_context.render_target) {
-			gfx_context.render_target->Release();
-			gfx_context.render_target = nullptr;
-		}
-		if (gfx_context.depth_stencil_buffer) {
-			gfx_context.depth_stencil_buffer->Release();
-			gfx_context.depth_stencil_buffer = nullptr;
-			internal::d3d_device_depth_count--;
-		}
-		ULONG left = quarn::d3d_device->Release();
-		util::verbosemsg("d3d_device->Release=%d\n", static_cast<int>(left));
-		quarn::d3d_device = nullptr;
-		internal::d3d_in_scene = false;
-		internal::d3d_device_count--;
-	}
+	opengl::destroy_context();
+	d3d9::release_device();
 	if (gfx_context.window) {
 		SDL_DestroyWindow(gfx_context.window);
 		gfx_context.window = nullptr;
 		gfx_context.hwnd = nullptr;
 	}
-	if (release_d3d && internal::d3d) {
-		ULONG left = internal::d3d->Release();
-		util::verbosemsg("d3d->Release=%d\n", static_cast<int>(left));
-		internal::d3d = nullptr;
-		internal::d3d_count--;
+	if (release_d3d) {
+		d3d9::release_object();
 	}
 }
 
@@ -344,7 +184,7 @@ void start_video_with_retries(int w, int h, bool force_integer_scaling, int wind
 	}
 	quarn::multisampling = false;
 	if (quarn::opengl) {
-		set_gl_attributes();
+		opengl::set_attributes();
 	}
 	try {
 		start_video(w, h, force_integer_scaling, -1, -1, false);
@@ -450,7 +290,7 @@ bool start(int w, int h, bool force_integer_scaling, int window_w, int window_h)
 
 	quarn::opengl = util::bool_arg(true, quarn::argc, quarn::argv, "opengl");
 	if (quarn::opengl) {
-		set_gl_attributes();
+		opengl::set_attributes();
 	}
 
 	internal::notifications.clear();

@@ -1,5 +1,5 @@
 // Placeholder until window icons are built: the window keeps its own.
-#include "qel/gfx/icons.h"
+#include "gfx/icons.h"
 
 namespace qel {
 namespace gfx {

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/context.h"
+#include "gfx/d3d9/texture.h"
+#include "gfx/image.h"
+#include "gfx/pixels.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"
 #include "qel/core/quarn.h"
 #include "qel/core/strings.h"
 #include "qel/core/util.h"
-#include "qel/gfx/gfx.h"
 #include "qel/gfx/shader.h"
 
 namespace qel {
@@ -21,10 +24,10 @@ bool Image::keep_data = false;
 bool Image::create_depth_buffer = true;
 bool Image::create_stencil_buffer = false;
 bool Image::save_rgba = true;
-bool &Image::save_rle = gfx::save_rle;
-bool &Image::ignore_palette = gfx::ignore_palette;
-bool &Image::premultiply_alpha = gfx::premultiply_alpha;
-bool &Image::save_palettes = gfx::save_palettes;
+bool Image::save_rle = true;
+bool Image::ignore_palette = false;
+bool Image::premultiply_alpha = true;
+bool Image::save_palettes = true;
 int Image::d3d_depth_buffer_count = 0;
 int Image::d3d_video_texture_count = 0;
 int Image::d3d_system_texture_count = 0;
@@ -281,15 +284,7 @@ Image::Image(Image *parent, util::Point<int> offset, util::Size<int> size) : siz
 			if (row[x * 4 + 3] == 0) {
 				continue;
 			}
-			int sx = int(x - offset.x), sy = int(y - offset.y);
-			if (top_left.x == -1 || sx < top_left.x) {
-				top_left.x = sx;
-			}
-			if (top_left.y == -1 || sy < top_left.y) {
-				top_left.y = sy;
-			}
-			bottom_right.x = std::max(bottom_right.x, sx);
-			bottom_right.y = std::max(bottom_right.y, sy);
+			internal::widen_bounds(top_left, bottom_right, int(x - offset.x), int(y - offset.y));
 		}
 	}
 }
@@ -444,9 +439,7 @@ void Image::release_all(bool full)
 		if (record->parent) {
 			continue;
 		}
-		// Managed Direct3D textures survive a reset, and render targets
-		// are made again by their owners.
-		if (quarn::opengl || (full && !record->is_target)) {
+		if (quarn::opengl || !d3d9::keeps_texture(*record, full)) {
 			record->release();
 		}
 		else {
@@ -457,26 +450,18 @@ void Image::release_all(bool full)
 
 void Image::reload_all(bool full)
 {
-	if (!full && !quarn::opengl) {
-		return;
-	}
 	for (Internal *record : loaded_images) {
-		if (!quarn::opengl && record->is_target) {
-			continue;
+		if (quarn::opengl || d3d9::reloads_texture(*record, full)) {
+			record->reload(false, record->from_filesystem);
 		}
-		record->reload(false, record->from_filesystem);
 	}
 }
 
 void Image::audit()
 {
-	if (quarn::opengl) {
-		return;
+	if (!quarn::opengl) {
+		d3d9::audit_textures();
 	}
-	util::debugmsg("d3d_depth_buffer_count=%d\n", d3d_depth_buffer_count);
-	util::debugmsg("d3d_video_texture_count=%d\n", d3d_video_texture_count);
-	util::debugmsg("d3d_system_texture_count=%d\n", d3d_system_texture_count);
-	util::debugmsg("d3d_surface_level_count=%d\n", d3d_surface_level_count);
 }
 
 int Image::get_unfreed_count()

@@ -1,14 +1,17 @@
 // The window and the rendering device behind it, and the window's queries
 // and settings.
+#include "gfx/window.h"
+
 #include <algorithm>
 #include <utility>
 
+#include "gfx/context.h"
+#include "gfx/d3d9/window.h"
+#include "gfx/opengl/window.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
 #include "qel/gfx/gfx.h"
-#include "qel/gfx/gl.h"
-#include "qel/gfx/present.h"
 #include "win32/window.h"
 
 namespace qel {
@@ -20,14 +23,6 @@ namespace {
 
 const char *const press_and_hold_property = "MicrosoftTabletPenServiceProperty";
 
-D3DMULTISAMPLE_TYPE d3d_multisample_type()
-{
-	if (quarn::multisampling && quarn::aa_samples >= 2 && quarn::aa_samples <= 16) {
-		return static_cast<D3DMULTISAMPLE_TYPE>(quarn::aa_samples);
-	}
-	return D3DMULTISAMPLE_NONE;
-}
-
 util::Size<int> desktop_size(int adapter)
 {
 	SDL_DisplayMode mode;
@@ -35,60 +30,6 @@ util::Size<int> desktop_size(int adapter)
 		return util::Size<int>{0, 0};
 	}
 	return util::Size<int>{mode.w, mode.h};
-}
-
-void create_opengl_context(int &drawable_w, int &drawable_h)
-{
-	gfx_context.opengl_context = SDL_GL_CreateContext(gfx_context.window);
-	if (!gfx_context.opengl_context) {
-		std::string why = SDL_GetError();
-		util::errormsg("Failed to create OpenGL context! (%s)\n", why.c_str());
-		throw util::Error("Failed to create OpenGL context! (" + why + ")");
-	}
-	// Nothing may call an entry point that is not there.
-	std::vector<std::string> missing = internal::load_gl_entry_points();
-	for (const std::string &name : missing) {
-		util::debugmsg("%s_ptr=%p\n", name.c_str(), static_cast<void *>(nullptr));
-	}
-	if (!missing.empty()) {
-		throw util::Error("OpenGL entry point missing: " + missing[0]);
-	}
-	util::internal::set_gl_get_error(glGetError_ptr);
-
-	clear(quarn::black);
-	flip();
-	SDL_GL_SetSwapInterval(internal::vsync ? 1 : 0);
-	SDL_GL_GetDrawableSize(gfx_context.window, &drawable_w, &drawable_h);
-
-	// Premultiplied alpha; clockwise faces are the front ones.
-	glEnable_ptr(GL_BLEND);
-	glBlendFunc_ptr(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-	glEnable_ptr(GL_CULL_FACE);
-	glFrontFace_ptr(GL_CW);
-	glCullFace_ptr(GL_BACK);
-}
-
-void create_d3d_device(int drawable_w, int drawable_h)
-{
-	internal::fill_d3d_pp(drawable_w, drawable_h);
-	gfx_context.d3d_lost = false;
-	const DWORD behaviours[] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
-		D3DCREATE_SOFTWARE_VERTEXPROCESSING};
-	HRESULT result = D3DERR_NOTAVAILABLE;
-	for (DWORD behaviour : behaviours) {
-		result = internal::d3d->CreateDevice(static_cast<UINT>(quarn::adapter), D3DDEVTYPE_HAL, gfx_context.hwnd,
-			behaviour, &internal::d3d_pp, &quarn::d3d_device);
-		if (SUCCEEDED(result)) {
-			break;
-		}
-	}
-	if (FAILED(result)) {
-		quarn::d3d_device = nullptr;
-		throw util::Error("Unable to create D3D device");
-	}
-	internal::d3d_device_count++;
-	clear(quarn::black);
-	flip();
 }
 
 } // namespace
@@ -249,125 +190,12 @@ void create_window(int w, int h, bool force_integer_scaling, int &window_w, int 
 
 	util::Size<int> drawable = {window_w, window_h};
 	if (quarn::opengl) {
-		create_opengl_context(drawable.w, drawable.h);
+		opengl::create_context(drawable);
 	}
 	else {
-		if (!c.fullscreen) {
-			SDL_GetWindowSize(c.window, &drawable.w, &drawable.h);
-		}
-		create_d3d_device(drawable.w, drawable.h);
+		d3d9::create_device(drawable);
 	}
 	quarn::real_screen_size = drawable;
-}
-
-void fill_d3d_pp(int w, int h)
-{
-	bool windowed = !gfx_context.fullscreen;
-	d3d_pp = D3DPRESENT_PARAMETERS();
-	d3d_pp.BackBufferWidth = static_cast<UINT>(w);
-	d3d_pp.BackBufferHeight = static_cast<UINT>(h);
-	d3d_pp.BackBufferFormat = windowed ? D3DFMT_UNKNOWN : D3DFMT_X8R8G8B8;
-	d3d_pp.BackBufferCount = 1;
-	d3d_pp.MultiSampleType = d3d_multisample_type();
-	d3d_pp.MultiSampleQuality = 0;
-	d3d_pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-	d3d_pp.hDeviceWindow = gfx_context.hwnd;
-	d3d_pp.Windowed = windowed;
-	d3d_pp.PresentationInterval = vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
-	if (windowed) {
-		return;
-	}
-	// The fastest mode of exactly this size.
-	quarn::refresh_rate = 0;
-	UINT adapter = static_cast<UINT>(quarn::adapter);
-	UINT count = d3d->GetAdapterModeCount(adapter, D3DFMT_X8R8G8B8);
-	for (UINT i = 0; i < count; i++) {
-		D3DDISPLAYMODE mode;
-		if (FAILED(d3d->EnumAdapterModes(adapter, D3DFMT_X8R8G8B8, i, &mode))) {
-			continue;
-		}
-		if (mode.Width == d3d_pp.BackBufferWidth && mode.Height == d3d_pp.BackBufferHeight &&
-			static_cast<int>(mode.RefreshRate) > quarn::refresh_rate) {
-			quarn::refresh_rate = static_cast<int>(mode.RefreshRate);
-			d3d_pp.BackBufferFormat = mode.Format;
-		}
-	}
-	d3d_pp.FullScreen_RefreshRateInHz = static_cast<UINT>(quarn::refresh_rate);
-}
-
-void d3d_begin_scene()
-{
-	if (!d3d_in_scene && SUCCEEDED(quarn::d3d_device->BeginScene())) {
-		d3d_in_scene = true;
-	}
-}
-
-void d3d_end_scene()
-{
-	if (d3d_in_scene) {
-		quarn::d3d_device->EndScene();
-		d3d_in_scene = false;
-	}
-}
-
-HRESULT d3d_reset()
-{
-	d3d_end_scene();
-	return quarn::d3d_device->Reset(&d3d_pp);
-}
-
-void set_initial_d3d_state()
-{
-	IDirect3DDevice9 *device = quarn::d3d_device;
-	d3d_begin_scene();
-	device->SetRenderState(D3DRS_LIGHTING, 0);
-	device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-	device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-	device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-	device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-	device->SetRenderState(D3DRS_ZENABLE, 0);
-	device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-	device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
-	device->SetRenderState(D3DRS_STENCILENABLE, 0);
-
-	DWORD filter = quarn::linear_filtering ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-	const std::pair<D3DSAMPLERSTATETYPE, DWORD> samplers[] = {
-		{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
-		{D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
-		{D3DSAMP_MINFILTER, filter},
-		{D3DSAMP_MAGFILTER, filter},
-	};
-	for (const auto &state : samplers) {
-		if (FAILED(device->SetSamplerState(0, state.first, state.second))) {
-			util::infomsg("SetSamplerState failed.\n");
-		}
-	}
-	// Position, normal, and two texture coordinate sets: two floats, then the
-	// vertex colour as four.
-	device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(1));
-}
-
-void d3d_create_depth_buffer()
-{
-	if (!create_depth_buffer) {
-		gfx_context.depth_stencil_buffer = nullptr;
-		return;
-	}
-	if (gfx_context.depth_stencil_buffer) {
-		return;
-	}
-	util::Size<int> size = quarn::depth_buffer_size;
-	if (size.w < 0 || size.h < 0) {
-		size = quarn::real_screen_size;
-	}
-	D3DFORMAT format = create_stencil_buffer ? D3DFMT_D24S8 : D3DFMT_D24X8;
-	if (FAILED(quarn::d3d_device->CreateDepthStencilSurface(static_cast<UINT>(size.w), static_cast<UINT>(size.h),
-			format, d3d_multisample_type(), 0, 1, &gfx_context.depth_stencil_buffer, nullptr))) {
-		gfx_context.depth_stencil_buffer = nullptr;
-		throw util::Error("CreateDepthStencilSurface failed");
-	}
-	d3d_device_depth_count++;
-	quarn::d3d_device->SetDepthStencilSurface(gfx_context.depth_stencil_buffer);
 }
 
 void apply_window_limits()

@@ -1,119 +1,62 @@
 // The archive extraction tool: starts the engine with a hidden window and
 // writes every member of the current directory's archive under data/.
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
 #include "qel/core/error.h"
-#include "qel/core/folders.h"
 #include "qel/core/quarn.h"
-#include "qel/core/tokenizer.h"
 #include "qel/core/util.h"
 #include "qel/core/zok.h"
+#include "tool/inflate_ahead.h"
+#include "tool/output.h"
 
 using namespace qel;
 
 namespace {
 
-// The tool's own command line plus "-fullscreen": the window never takes
-// the whole screen.
-void set_engine_arguments(int argc, char **argv)
+void skip_link(const std::string &name)
 {
-	quarn::argc = argc + 1;
-	quarn::argv = new char *[argc + 2];
-	for (int i = 0; i < argc; i++) {
-		quarn::argv[i] = strdup(argv[i]);
-	}
-	quarn::argv[argc] = strdup("-fullscreen");
-	quarn::argv[argc + 1] = nullptr;
+	util::errormsg("Skipping \"%s\": the path goes through a symbolic link.\n", name.c_str());
 }
 
-// The member's path under data/, '\' read as a folder separator too; empty
-// when the name could lead outside data/.
-std::string output_path(const std::string &name)
+// Writes one member; false when it was skipped. Its folders are made first;
+// its file is opened only once the member inflated, so a corrupt one leaves
+// an old file as it was.
+bool write_member(const std::string &name, const tool::Inflate_Ahead::Member &member)
 {
-	if (name.empty() || name.find('\0') != std::string::npos) {
-		return "";
-	}
-	std::string path = name;
-	std::replace(path.begin(), path.end(), '\\', '/');
-	if (path[0] == '/') {
-		return "";
-	}
-	size_t start = 0;
-	for (;;) {
-		size_t slash = path.find('/', start);
-		size_t length = slash == std::string::npos ? std::string::npos : slash - start;
-		if (path.substr(start, length) == "..") {
-			return "";
-		}
-		if (slash == std::string::npos) {
-			break;
-		}
-		start = slash + 1;
-	}
-	return path;
-}
-
-// Every folder of data/ and the path's folder part, shortest first.
-void make_folders(const std::string &path)
-{
-	size_t slash = path.rfind('/');
-	std::string folder = "data/" + (slash == std::string::npos ? "" : path.substr(0, slash));
-	if (folder.back() == '/') {
-		folder.pop_back();
-	}
-	util::Tokenizer pieces(folder, '/', false);
-	std::string prefix;
-	for (std::string piece = pieces.next(); !piece.empty(); piece = pieces.next()) {
-		prefix += (prefix.empty() ? "" : "/") + piece;
-		util::mkdir(prefix);
-	}
-}
-
-bool copy(SDL_RWops *from, FILE *to)
-{
-	char buffer[65536];
-	size_t n;
-	while ((n = SDL_RWread(from, buffer, 1, sizeof buffer)) > 0) {
-		if (fwrite(buffer, 1, n, to) != n) {
-			return false;
-		}
-	}
-	return true;
-}
-
-// Writes one member; false when it was skipped. The member is inflated
-// before its file is opened, so a corrupt one leaves an old file as it was.
-bool extract(util::ZOK &zok, const std::string &name)
-{
-	std::string path = output_path(name);
+	std::string path = tool::output_path(name);
 	if (path.empty()) {
 		util::errormsg("Skipping \"%s\": the name leads outside data/.\n", name.c_str());
 		return false;
 	}
-	make_folders(path);
-
-	int size = 0;
-	SDL_RWops *member = zok.open(name, &size, false);
-	if (!member) {
+	tool::Descriptor folder;
+	tool::Walk walked = tool::open_folders(path, folder);
+	if (walked == tool::Walk::THROUGH_LINK) {
+		skip_link(name);
+		return false;
+	}
+	if (!member.readable) {
 		util::errormsg("Skipping %s: it cannot be read from the archive.\n", name.c_str());
 		return false;
 	}
-	std::string file = "data/" + path;
-	FILE *out = fopen(file.c_str(), "wb");
-	if (!out) {
-		zok.close(member);
-		util::errormsg("Skipping %s: can't open %s for writing.\n", name.c_str(), file.c_str());
+
+	std::string file_name = "data/" + path;
+	tool::Descriptor file;
+	tool::Walk opened = walked == tool::Walk::OPENED ? tool::open_output(folder, path, file) : walked;
+	if (opened == tool::Walk::THROUGH_LINK) {
+		skip_link(name);
 		return false;
 	}
-	bool written = copy(member, out);
-	zok.close(member);
-	written = fclose(out) == 0 && written;
+	if (opened != tool::Walk::OPENED) {
+		util::errormsg("Skipping %s: can't open %s for writing.\n", name.c_str(), file_name.c_str());
+		return false;
+	}
+	bool written = tool::write_all(file, member.buffer.bytes.get(), member.size);
+	written = file.close() == 0 && written;
 	if (!written) {
-		util::errormsg("Error writing %s.\n", file.c_str());
+		util::errormsg("Error writing %s.\n", file_name.c_str());
 	}
 	return written;
 }
@@ -127,11 +70,15 @@ bool extract_archive()
 		util::errormsg("No ZOK archive found: nothing extracted.\n");
 		return false;
 	}
+	std::vector<std::string> names = zok.get_all_filenames();
+	tool::Inflate_Ahead members(zok, names);
 	bool complete = true;
-	for (const std::string &name : zok.get_all_filenames()) {
-		if (!extract(zok, name)) {
+	for (const std::string &name : names) {
+		tool::Inflate_Ahead::Member member = members.next();
+		if (!write_member(name, member)) {
 			complete = false;
 		}
+		members.recycle(std::move(member));
 	}
 	return complete;
 }
@@ -144,7 +91,10 @@ int SDL_main(int argc, char **argv)
 	try {
 		quarn::static_start_all(0);
 
-		set_engine_arguments(argc, argv);
+		// The window never takes the whole screen.
+		std::vector<std::string> args(argv, argv + argc);
+		args.push_back("-fullscreen");
+		quarn::set_arguments(args);
 
 		quarn::hide_window = true;
 		quarn::use_cwd = true;

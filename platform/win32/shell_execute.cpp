@@ -11,7 +11,9 @@ namespace platform {
 bool shell_execute(const std::string &path)
 {
 	std::string program = "xdg-open";
-	char *argv[] = {&program[0], const_cast<char *>(path.c_str()), nullptr};
+	// A leading '-' would be read as one of the opener's options.
+	std::string argument = !path.empty() && path[0] == '-' ? "./" + path : path;
+	char *argv[] = {&program[0], &argument[0], nullptr};
 	pid_t pid;
 	if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
 		return false;

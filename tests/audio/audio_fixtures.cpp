@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "qel/audio/audio.h"
 #include "qel/core/quarn.h"
 
@@ -26,7 +28,9 @@ bool start_audio(const std::vector<std::string> &args)
 	command_pointers.push_back(nullptr);
 	qel::quarn::argc = static_cast<int>(command_line.size());
 	qel::quarn::argv = command_pointers.data();
-	qel::quarn::sfx_volume = 1.0;
+	if (!qel::quarn::quarn_json) {
+		qel::quarn::sfx_volume = 1.0;
+	}
 	// Unless a test chose another (the disk driver), output is discarded.
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -40,6 +44,20 @@ void stop_audio()
 {
 	qel::audio::end();
 	SDL_Quit();
+	delete qel::quarn::quarn_json;
+	qel::quarn::quarn_json = nullptr;
+}
+
+qel::util::JSON::Node *configure_sfx_volume(double volume)
+{
+	SDL_RWops *rw = SDL_RWFromConstMem("{}", 2);
+	delete qel::quarn::quarn_json;
+	qel::quarn::quarn_json = new qel::util::JSON(rw);
+	SDL_RWclose(rw);
+	qel::util::JSON::Node *root = qel::quarn::quarn_json->get_root();
+	qel::quarn::sfx_volume = root->get_nested_double("quarn>audio>sfx_volume", &qel::quarn::sfx_volume,
+		volume, true, false);
+	return root->find("quarn>audio>sfx_volume");
 }
 
 Mixer_Capture::Mixer_Capture()

@@ -8,16 +8,22 @@
 #include <gtest/gtest.h>
 
 #include "qel/audio/sample.h"
+#include "qel/core/json.h"
 #include "sound_files.h"
 #include "test_support.h"
 
 namespace test {
 
 // The engine's audio with this command line (after the program's name):
-// SDL's audio, the static phase and the device; sfx_volume 1.
+// SDL's audio, the static phase and the device; sfx_volume 1 unless a
+// configuration was given.
 bool start_audio(const std::vector<std::string> &args = {});
-// The device's end and SDL's.
+// The device's end and SDL's; the configuration goes too.
 void stop_audio();
+
+// A configuration of only "quarn>audio>sfx_volume", bound to the setting as
+// the engine's reading binds it, before start_audio: answers its node.
+qel::util::JSON::Node *configure_sfx_volume(double volume);
 
 // Calls the mixing callback itself, holding the audio mutex for the
 // object's life, so the device's own thread mixes nothing in between.

@@ -192,7 +192,7 @@ protected:
 
 } // namespace
 
-TEST_F(Config, no_files_gives_every_default)
+TEST_F(Config, NoFilesGivesEveryDefault)
 {
 	quarn::key_l = quarn::key_r = quarn::key_u = quarn::key_d = 0;
 	quarn::take_screenshot = true;
@@ -219,7 +219,7 @@ TEST_F(Config, no_files_gives_every_default)
 	EXPECT_FALSE(test::file_exists(home / "profile/Saved Games/Config Test/quarn5.json"));
 }
 
-TEST_F(Config, user_file_changes_one_key)
+TEST_F(Config, UserFileChangesOneKey)
 {
 	write_engine_file(R"({"quarn": {"gfx": {"tile_size": 32, "colours": {"black.r": 7}},
 		"misc": {"logic_rate": 50, "use_cwd": true, "extra": "kept"}}, "game": {"level": 3}})");
@@ -239,7 +239,7 @@ TEST_F(Config, user_file_changes_one_key)
 	EXPECT_EQ(quarn::logic_rate, 45);
 }
 
-TEST_F(Config, broken_engine_file_with_a_valid_user_file)
+TEST_F(Config, BrokenEngineFileWithAValidUserFile)
 {
 	write_engine_file("{\"quarn\": {\"misc\": {\"logic_rate\": 50");
 	write_user_file("Config Test", R"({"quarn": {"misc": {"logic_rate": 30}, "audio": {"sfx_volume": 0.5}}})");
@@ -252,7 +252,7 @@ TEST_F(Config, broken_engine_file_with_a_valid_user_file)
 	EXPECT_EQ(out.find("Load error"), std::string::npos) << out;
 }
 
-TEST_F(Config, broken_user_file_is_passed_over)
+TEST_F(Config, BrokenUserFileIsPassedOver)
 {
 	write_engine_file(R"({"quarn": {"misc": {"logic_rate": 50}}})");
 	write_user_file("Config Test", "{\"quarn\": [");
@@ -261,7 +261,7 @@ TEST_F(Config, broken_user_file_is_passed_over)
 	expect_keys({{"quarn>misc>logic_rate", "50"}});
 }
 
-TEST_F(Config, wrong_kinds_of_values_are_converted)
+TEST_F(Config, WrongKindsOfValuesAreConverted)
 {
 	write_engine_file(R"({"quarn": {"misc": {"logic_rate": "30", "debug": True, "log_tags": 0},
 		"gfx": {"colours": {"white.g": 300}}, "audio": {"music_volume": 1}}})");
@@ -273,7 +273,7 @@ TEST_F(Config, wrong_kinds_of_values_are_converted)
 	EXPECT_EQ(quarn::music_volume, 1.0);
 }
 
-TEST_F(Config, the_program_names_the_game_whose_user_file_is_read)
+TEST_F(Config, TheProgramNamesTheGameWhoseUserFileIsRead)
 {
 	quarn::game_name = "Mine";
 	quarn::logging = true;
@@ -287,7 +287,7 @@ TEST_F(Config, the_program_names_the_game_whose_user_file_is_read)
 	EXPECT_TRUE(quarn::logging);
 }
 
-TEST_F(Config, a_file_can_switch_logging_off)
+TEST_F(Config, AFileCanSwitchLoggingOff)
 {
 	quarn::logging = true;
 	write_user_file("Config Test", R"({"quarn": {"misc": {"logging": false}}})");
@@ -295,7 +295,7 @@ TEST_F(Config, a_file_can_switch_logging_off)
 	EXPECT_FALSE(quarn::logging);
 }
 
-TEST_F(Config, without_a_saved_games_folder_nothing_is_read_or_made)
+TEST_F(Config, WithoutASavedGamesFolderNothingIsReadOrMade)
 {
 	// A game name that is not one folder has no saved-games folder.
 	quarn::game_name = "../Config Test";
@@ -306,7 +306,7 @@ TEST_F(Config, without_a_saved_games_folder_nothing_is_read_or_made)
 	EXPECT_FALSE(test::file_exists(home / "profile/Saved Games"));
 }
 
-TEST_F(Config, early_error_level_is_the_default)
+TEST_F(Config, EarlyErrorLevelIsTheDefault)
 {
 	test::set_args({"prog", "+error-level", "0"});
 	start();
@@ -314,7 +314,7 @@ TEST_F(Config, early_error_level_is_the_default)
 	EXPECT_EQ(text_of("quarn>misc>error_level"), "0");
 }
 
-TEST_F(Config, command_line_overrides)
+TEST_F(Config, CommandLineOverrides)
 {
 	write_engine_file(R"({"quarn": {"misc": {"debug": true, "error_level": 2},
 		"gfx": {"linear_filtering": true}, "input": {"force_tablet": false}}})");
@@ -336,7 +336,7 @@ TEST_F(Config, command_line_overrides)
 	quarn::end();
 }
 
-TEST_F(Config, a_second_start_reads_afresh)
+TEST_F(Config, ASecondStartReadsAfresh)
 {
 	write_user_file("Config Test", R"({"quarn": {"misc": {"logic_rate": 30}}})");
 	start();

@@ -25,7 +25,7 @@ const float pi = 3.14159265358979f;
 
 } // namespace
 
-TEST(Interpolator, values_per_step)
+TEST(Interpolator, ValuesPerStep)
 {
 	const Interp_Case cases[] = {
 		{"linear", [] { return new I_Linear; }, 0, 10, 20, 0, 4, 10, {10, 12.5f, 15, 17.5f}},
@@ -63,7 +63,7 @@ TEST(Interpolator, values_per_step)
 	}
 }
 
-TEST(Interpolator, big_steps_restarts_and_running_past_the_end)
+TEST(Interpolator, BigStepsRestartsAndRunningPastTheEnd)
 {
 	I_Hermite h;
 	h.start(0, 0, 1, 1, 1000000);
@@ -89,7 +89,7 @@ TEST(Interpolator, big_steps_restarts_and_running_past_the_end)
 	EXPECT_FLOAT_EQ(l.get_value(), 150.0f);
 }
 
-TEST(Interpolator, kinds_are_told_apart_at_run_time)
+TEST(Interpolator, KindsAreToldApartAtRunTime)
 {
 	std::unique_ptr<Interpolator> in(new I_Slow);
 	EXPECT_NE(dynamic_cast<I_Basic *>(in.get()), nullptr);

@@ -291,7 +291,7 @@ TEST(FileDate, ExistingAndMissingFiles)
 }
 
 // The opener gets the path as one argument, whatever it holds: no shell
-// ever reads it.
+// ever reads it, nor does the opener take it for one of its options.
 TEST(OpenWithSystem, PassesThePathAsOneArgument)
 {
 	test::Temp_Dir tmp;
@@ -303,12 +303,23 @@ TEST(OpenWithSystem, PassesThePathAsOneArgument)
 	std::string path = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
 	setenv("PATH", (tmp.path() + ":" + path).c_str(), 1);
 
-	std::string target = tmp / "a file; $(touch pwned) `x`.txt";
-	util::open_with_system(target);
-	for (int i = 0; i < 500 && !test::file_exists(record); i++) {
-		usleep(10000);
+	struct Case {
+		std::string path;
+		std::string argument;
+	} cases[] = {
+		{tmp / "a file; $(touch pwned) `x`.txt", tmp / "a file; $(touch pwned) `x`.txt"},
+		{"-name", "./-name"},
+		{"--help me.txt", "./--help me.txt"},
+		{"a-b", "a-b"},
+	};
+	for (const Case &c : cases) {
+		util::open_with_system(c.path);
+		for (int i = 0; i < 500 && !test::file_exists(record); i++) {
+			usleep(10000);
+		}
+		EXPECT_EQ(test::read_file(record), "[" + c.argument + "]");
+		unlink(record.c_str());
 	}
-	EXPECT_EQ(test::read_file(record), "[" + target + "]");
 	EXPECT_FALSE(test::file_exists(tmp / "pwned"));
 	EXPECT_FALSE(test::file_exists("pwned"));
 }

@@ -171,9 +171,23 @@ TEST(Log, PrintGLError)
 	quarn::debug = true;
 	pending = 1282;
 	util::internal::set_gl_get_error(fake_get_error);
-	test::Stdout_Capture capture;
-	util::printGLerror("quiet");
-	EXPECT_EQ(capture.stop(), "");
+	{
+		test::Stdout_Capture capture;
+		util::printGLerror("quiet");
+		EXPECT_EQ(capture.stop(), "");
+	}
+
+	// A character the C locale cannot write makes vsnprintf answer -1: the
+	// caller's part of the text stays empty.
+	quarn::error_level = 3;
+	for (bool tags : {true, false}) {
+		quarn::log_tags = tags;
+		pending = 1282;
+		test::Stdout_Capture capture;
+		util::printGLerror("%ls", L"\u20ac");
+		util::errormsg("%ls", L"\u20ac");
+		EXPECT_EQ(capture.stop(), tags ? "G (OPENGL:1282): .\nG (ERROR): " : ".\n");
+	}
 	util::internal::set_gl_get_error(nullptr);
 }
 

@@ -22,7 +22,7 @@ int expected_in_range(uint32_t word, int min, int max)
 } // namespace
 
 // Runs in a process of its own, so nothing has drawn before.
-TEST(Random, never_seeded_starts_as_seed_5489)
+TEST(Random, NeverSeededStartsAsSeed5489)
 {
 	const uint32_t first[] = {3499211612u, 581869302u, 3890346734u, 3586334585u, 545404204u,
 		4161255391u, 3922919429u, 949333985u, 2715962298u, 1323567403u};
@@ -35,7 +35,7 @@ TEST(Random, never_seeded_starts_as_seed_5489)
 	}
 }
 
-TEST(Random, reference_sequences_across_blocks)
+TEST(Random, ReferenceSequencesAcrossBlocks)
 {
 	for (uint32_t seed : {0u, 1u, 5489u, 19650218u, 0xffffffffu}) {
 		qel::util::srand(seed);
@@ -46,7 +46,7 @@ TEST(Random, reference_sequences_across_blocks)
 	}
 }
 
-TEST(Random, ranges)
+TEST(Random, Ranges)
 {
 	qel::util::srand(7u);
 	std::mt19937 reference(7u);
@@ -80,7 +80,7 @@ TEST(Random, ranges)
 	}
 }
 
-TEST(Random, full_int_range_does_not_wrap)
+TEST(Random, FullIntRangeDoesNotWrap)
 {
 	qel::util::srand(3u);
 	int negative = 0, positive = 0;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,18 +156,16 @@ TEST_F(In_Temp_Dir, CorruptArchivesNameTheirFault)
 		{"ZOK3" + std::to_string(s.size()) + "\n", "ZOK magic is unknown! (0x5a4f4b33)"},
 		{"ZO", "ZOK magic is unknown! (0x5a4f0000)"},
 		{"ZOK212", header},
-		{"ZOK2\n", header},
-		{"ZOK2+3\nabc", header},
-		{"ZOK2 3\nabc", header},
-		{"ZOK20x3\nabc", header},
+		{"ZOK2-3\nabc", header},
 		{"ZOK299999999999\n", header},
+		{"ZOK22147483648x\n", header},
 		{"ZOK2100\n" + s, header},
+		// No digits read as 0: the info section starts at once.
+		{"ZOK20x3\nabc", info},
 		{test::zok_from_parts(s, "3 " + n + "\n"), info},
 		{test::zok_from_parts(s, "3" + n + " a\n"), info},
 		{test::zok_from_parts(s, "-3 " + n + " a\n"), info},
-		{test::zok_from_parts(s, "3 +" + n + " a\n"), info},
-		{test::zok_from_parts(s, " 3 " + n + " a\n"), info},
-		{test::zok_from_parts(s, "3 " + n + "x a\n"), info},
+		{test::zok_from_parts(s, "3 -" + n + " a\n"), info},
 		{test::zok_from_parts(s, "2147483648 " + n + " a\n"), info},
 		{test::zok_from_parts(s, "3 " + n + " " + long_name + "\n"), info},
 		{test::zok_from_parts(std::string(100, 'd'), "3 50 a\n3 51 b\n"),
@@ -186,6 +183,42 @@ TEST_F(In_Temp_Dir, CorruptArchivesNameTheirFault)
 		EXPECT_TRUE(zok.is_dir_mode());
 		EXPECT_FALSE(zok.exists("a"));
 	}
+}
+
+// The header number and the sizes of an info line read as atoi reads them:
+// leading blanks and a sign, then digits up to the first other character.
+TEST(Zok, NumbersReadTheWayAtoiReadsThem)
+{
+	std::string s = test::zlib_compress("abc");
+	std::string d = std::to_string(s.size());
+	std::string n = d;
+	struct Case {
+		std::string header;
+		std::string line;
+	} cases[] = {
+		{d + "\n", "3 " + n + " a"},
+		{"  " + d + "\n", "3 " + n + " a"},
+		{"+" + d + "\n", "3 " + n + " a"},
+		{d + "\r\n", "3 " + n + " a"},
+		{"\t" + d + " bytes\n", "3 " + n + " a"},
+		{"0" + d + "\n", "+3 +" + n + " a"},
+		{d + "\n", "3\r " + n + "\t a"},
+		{d + "\n", "\t3x " + n + "y a"},
+	};
+	for (const Case &c : cases) {
+		Memory_Zok m("ZOK2" + c.header + s + c.line + "\n");
+		std::string what = c.header + "|" + c.line;
+		ASSERT_EQ(m.zok.get_all_filenames(), std::vector<std::string>{"a"}) << what;
+		int size = 0;
+		SDL_RWops *f = m.zok.open("a", &size, false);
+		ASSERT_NE(f, nullptr) << what;
+		EXPECT_EQ(size, 3) << what;
+		EXPECT_EQ(read_all(f), "abc") << what;
+		m.zok.close(f);
+	}
+	// A header without digits is a data section of no bytes.
+	Memory_Zok empty("ZOK2\n");
+	EXPECT_TRUE(empty.zok.get_all_filenames().empty());
 }
 
 TEST(Zok, SharedBufferIsFreedAfterBothCloses)
@@ -349,31 +382,11 @@ TEST_F(In_Temp_Dir, NoArchiveAndNoDataFolder)
 	EXPECT_EQ(message, "No ZOK archive or data/ directory found!");
 }
 
-// Run only inside a copy of this program that carries an archive.
-TEST(ZokExe, DISABLED_Probe)
-{
-	const char *extra = getenv("QEL_TEST_EXTRA_BYTES");
-	quarn::zok_extra_bytes_after_exe_data = extra ? atoi(extra) : 0;
-	quarn::error_level = 2;
-	quarn::log_tags = false;
-	try {
-		util::ZOK zok("ignored");
-		for (const std::string &name : zok.get_all_filenames()) {
-			SDL_RWops *f = zok.open(name, nullptr, false);
-			printf("[%s=%s]\n", name.c_str(), f ? read_all(f).c_str() : "(null)");
-			zok.close(f);
-		}
-	}
-	catch (util::Error &e) {
-		printf("error: %s\n", e.error_message.c_str());
-	}
-}
-
 TEST(ZokExe, ArchiveAppendedToTheExecutable)
 {
 	test::Temp_Dir tmp;
-	std::string self = test::read_file("/proc/self/exe");
-	ASSERT_FALSE(self.empty());
+	std::string program = test::read_file(QEL_ZOK_EXE_PROBE_PATH);
+	ASSERT_FALSE(program.empty());
 	std::string archive = test::make_zok({{"a.txt", "alpha"}, {"d/b.txt", "bravo"}});
 	struct Case {
 		std::string tail;
@@ -389,13 +402,11 @@ TEST(ZokExe, ArchiveAppendedToTheExecutable)
 	};
 	for (const Case &c : cases) {
 		std::string probe = tmp / "probe";
-		test::write_file(probe, self + c.tail);
+		test::write_file(probe, program + c.tail);
 		chmod(probe.c_str(), 0755);
-		test::Process_Result r = test::run_process(probe,
-			{"--gtest_also_run_disabled_tests", "--gtest_filter=ZokExe.DISABLED_Probe"},
-			tmp.path(), {{"QEL_TEST_EXTRA_BYTES", std::to_string(c.extra)}});
+		test::Process_Result r = test::run_process(probe, {}, tmp.path(),
+			{{"QEL_TEST_EXTRA_BYTES", std::to_string(c.extra)}});
 		EXPECT_EQ(r.exit_code, 0) << r.output;
-		EXPECT_NE(r.output.find("[ RUN      ] ZokExe.DISABLED_Probe\n" + c.output + "[       OK ]"),
-			std::string::npos) << r.output;
+		EXPECT_EQ(r.output, c.output);
 	}
 }

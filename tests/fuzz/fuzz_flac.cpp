@@ -1,30 +1,22 @@
 // The FLAC decoder over arbitrary bytes from a memory stream.
-#include <cstdint>
-
+#include "harness.h"
 #include "qel/audio/flac.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzz::run(const uint8_t *data, size_t size)
 {
-	if (size == 0) {
-		return 0;
+	SDL_RWops *rw = stream(data, size);
+	if (!rw) {
+		return;
 	}
-	SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(size));
 	char message[qel::audio::decoder_message_size];
 	SDL_AudioSpec spec;
 	char *decoded = qel::audio::decode_flac(rw, message, &spec);
 	SDL_RWclose(rw);
 	if (decoded) {
 		// Whole frames of the stream's channels, every byte written.
-		if (spec.channels == 0 || spec.freq <= 0 || spec.format != AUDIO_S16LSB ||
-				spec.size % (2 * spec.channels) != 0) {
-			__builtin_trap();
-		}
-		unsigned sum = 0;
-		for (Uint32 i = 0; i < spec.size; i++) {
-			sum += static_cast<unsigned char>(decoded[i]);
-		}
-		asm volatile("" : : "r"(sum));
+		require(spec.channels != 0 && spec.freq > 0 && spec.format == AUDIO_S16LSB &&
+			spec.size % (2 * spec.channels) == 0);
+		touch(decoded, spec.size);
 		delete[] decoded;
 	}
-	return 0;
 }

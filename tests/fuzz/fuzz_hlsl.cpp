@@ -1,18 +1,17 @@
 // The HLSL shader file reader over arbitrary bytes, served from the data
 // folder beside the fuzzer.
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "harness.h"
 #include "qel/core/error.h"
 #include "qel/core/folders.h"
 #include "qel/core/libutil.h"
-#include "qel/core/quarn.h"
 #include "qel/gfx/shader.h"
 
 using namespace qel;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzz::run(const uint8_t *data, size_t size)
 {
 	static const std::string folder = [] {
 		std::string path = util::internal::base_path() + "data";
@@ -23,21 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}();
 	FILE *f = fopen((folder + "fuzz.shader").c_str(), "wb");
 	if (!f) {
-		return 0;
+		return;
 	}
 	fwrite(data, 1, size, f);
 	fclose(f);
 
-	quarn::zok = nullptr;
 	try {
 		gfx::Shader::D3D_Vertex_Shader *shader = gfx::Shader::load_d3d_vertex_shader("fuzz");
-		if (shader->bytecode.size() > size || shader->variables.size() > 255 ||
-			shader->variables.size() != shader->register_counts.size()) {
-			__builtin_trap();
-		}
+		require(shader->bytecode.size() <= size && shader->variables.size() <= 255 &&
+			shader->variables.size() == shader->register_counts.size());
 		delete shader;
 	}
 	catch (util::Error &) {
 	}
-	return 0;
 }

@@ -1,18 +1,17 @@
 // The JSON reader on arbitrary bytes; a document that reads is also copied,
 // merged and written.
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
+#include "harness.h"
 #include "qel/core/error.h"
 #include "qel/core/json.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzz::run(const uint8_t *data, size_t size)
 {
-	if (size == 0 || size > 1 << 20) {
-		return 0;
+	SDL_RWops *rw = size <= 1 << 20 ? stream(data, size) : nullptr;
+	if (!rw) {
+		return;
 	}
-	SDL_RWops *rw = SDL_RWFromConstMem(data, static_cast<int>(size));
 	try {
 		qel::util::JSON json(rw);
 		qel::util::JSON::Node *root = json.get_root();
@@ -23,5 +22,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	catch (qel::util::Error &) {
 	}
 	SDL_RWclose(rw);
-	return 0;
 }

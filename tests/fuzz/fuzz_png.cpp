@@ -1,13 +1,10 @@
 // read_png from memory: any input answers pixels or null, never a fault.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include <vector>
 
 #include <zlib.h>
 
-#include "qel/gfx/image_files.h"
+#include "harness.h"
+#include "qel/gfx/png.h"
 
 namespace {
 
@@ -38,13 +35,13 @@ void mend_checksums(std::vector<uint8_t> &png)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzz::run(const uint8_t *data, size_t size)
 {
 	std::vector<uint8_t> png(data, data + size);
 	mend_checksums(png);
-	SDL_RWops *file = SDL_RWFromConstMem(png.data(), int(png.size()));
+	SDL_RWops *file = stream(png.data(), png.size());
 	if (!file) {
-		return 0;
+		return;
 	}
 	qel::util::Size<int> image_size;
 	SDL_Color palette[256];
@@ -55,15 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (pixels) {
 		// Every byte of the picture is read, so a short buffer shows, and the
 		// bounds lie inside it.
-		volatile unsigned sum = 0;
-		for (size_t i = 0; i < size_t(image_size.w) * image_size.h * 4; i++) {
-			sum = sum + pixels[i];
-		}
+		touch(pixels, size_t(image_size.w) * image_size.h * 4);
 		delete[] pixels;
-		if (top_left.x < -1 || top_left.y < -1 || bottom_right.x >= image_size.w ||
-			bottom_right.y >= image_size.h) {
-			abort();
-		}
+		require(top_left.x >= -1 && top_left.y >= -1 && bottom_right.x < image_size.w &&
+			bottom_right.y < image_size.h);
 	}
-	return 0;
 }

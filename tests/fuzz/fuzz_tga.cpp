@@ -1,20 +1,17 @@
 // read_tga from memory: any input answers pixels or a LoadError, never a fault.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
+#include "harness.h"
 #include "qel/core/error.h"
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/image.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzz::run(const uint8_t *data, size_t size)
 {
-	SDL_RWops *file = SDL_RWFromConstMem(data, int(size));
+	SDL_RWops *file = stream(data, size);
 	if (!file) {
-		return 0;
+		return;
 	}
 	// The conversion settings come from the input's length.
-	qel::gfx::ignore_palette = size & 1;
-	qel::gfx::premultiply_alpha = size & 2;
+	qel::gfx::Image::ignore_palette = size & 1;
+	qel::gfx::Image::premultiply_alpha = size & 2;
 	qel::util::Size<int> image_size;
 	SDL_Color palette[256];
 	qel::util::Point<int> top_left = {-1, -1}, bottom_right = {-1, -1};
@@ -29,15 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (pixels) {
 		// Every byte of the picture is read, so a short buffer shows, and the
 		// bounds lie inside it.
-		volatile unsigned sum = 0;
-		for (size_t i = 0; i < size_t(image_size.w) * image_size.h * 4; i++) {
-			sum = sum + pixels[i];
-		}
+		touch(pixels, size_t(image_size.w) * image_size.h * 4);
 		delete[] pixels;
-		if (top_left.x < -1 || top_left.y < -1 || bottom_right.x >= image_size.w ||
-			bottom_right.y >= image_size.h) {
-			abort();
-		}
+		require(top_left.x >= -1 && top_left.y >= -1 && bottom_right.x < image_size.w &&
+			bottom_right.y < image_size.h);
 	}
-	return 0;
 }

@@ -3,11 +3,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
+#include "harness.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"
 #include "qel/core/error.h"
@@ -15,9 +16,6 @@
 using namespace qel;
 
 namespace {
-
-int file = -1;
-std::string path;
 
 // SDL's loader allocates what a chunk claims before it reads it; claims
 // beyond the input test SDL's allocation, not this engine.
@@ -36,21 +34,19 @@ bool chunks_fit(const uint8_t *data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+void fuzz::run(const uint8_t *data, size_t size)
 {
-	setenv("SDL_AUDIODRIVER", "dummy", 1);
-	SDL_Init(SDL_INIT_AUDIO);
-	audio::static_start();
-	audio::start();
-	file = memfd_create("sample", 0);
-	path = "/proc/self/fd/" + std::to_string(file);
-	return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-	if (!chunks_fit(data, size) || ftruncate(file, 0) != 0 || pwrite(file, data, size, 0) != static_cast<ssize_t>(size)) {
-		return 0;
+	// The audio device and a file in memory that every input rewrites.
+	static const int file = [] {
+		SDL_Init(SDL_INIT_AUDIO);
+		audio::static_start();
+		audio::start();
+		return memfd_create("sample", 0);
+	}();
+	static const std::string path = "/proc/self/fd/" + std::to_string(file);
+	if (!chunks_fit(data, size) || ftruncate(file, 0) != 0 ||
+			pwrite(file, data, size, 0) != static_cast<ssize_t>(size)) {
+		return;
 	}
 	try {
 		audio::Sample sample(path, true);
@@ -67,5 +63,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	catch (util::Error &) {
 	}
-	return 0;
 }

@@ -1,14 +1,14 @@
 // The archive reader over arbitrary bytes: load from memory, then open every
 // member as a stream and as raw bytes.
-#include <cstdint>
 #include <vector>
 
+#include "harness.h"
 #include "qel/core/error.h"
 #include "qel/core/zok.h"
 
 using namespace qel;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzz::run(const uint8_t *data, size_t size)
 {
 	std::vector<unsigned char> bytes(data, data + size);
 	try {
@@ -23,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 				while ((got = SDL_RWread(f, buffer, 1, sizeof buffer)) > 0) {
 					total += got;
 				}
-				if (total != static_cast<size_t>(n)) {
-					__builtin_trap();
-				}
+				require(total == static_cast<size_t>(n));
 				SDL_RWops *again = zok.open(name, nullptr, false);
 				unsigned char *raw = reinterpret_cast<unsigned char *>(zok.open(name, &n, true));
 				delete[] raw;
@@ -36,5 +34,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	catch (util::Error &) {
 	}
-	return 0;
 }

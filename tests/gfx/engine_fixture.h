@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d3d9/d3d9.h"
+#include "gfx/context.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/gfx.h"
 #include "qel/gfx/shader.h"

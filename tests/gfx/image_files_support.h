@@ -9,7 +9,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/png.h"
+#include "qel/gfx/tga.h"
 
 namespace test {
 

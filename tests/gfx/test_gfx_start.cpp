@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "engine_fixture.h"
+#include "gfx/context.h"
+#include "gfx/d3d9/present.h"
+#include "gfx/d3d9/window.h"
+#include "gfx/opengl/gl.h"
 #include "qel/core/error.h"
 #include "qel/core/json.h"
 #include "qel/core/util.h"
-#include "qel/gfx/gl.h"
 #include "qel/gfx/image.h"
 
 using namespace qel;
@@ -303,7 +306,7 @@ TEST_F(Gfx_Start, Direct3DScenesPair)
 	ASSERT_TRUE(device->in_scene());
 	EXPECT_TRUE(gfx::internal::d3d_in_scene);
 	// Beginning again inside the scene asks the device nothing.
-	gfx::internal::d3d_begin_scene();
+	gfx::d3d9::begin_scene();
 	EXPECT_TRUE(device->in_scene());
 
 	// A reset ends the scene first; the back buffer's surface and the work
@@ -314,13 +317,13 @@ TEST_F(Gfx_Start, Direct3DScenesPair)
 	gfx_context.render_target = nullptr;
 	delete gfx_context.work_image;
 	gfx_context.work_image = nullptr;
-	EXPECT_EQ(gfx::internal::d3d_reset(), D3D_OK);
+	EXPECT_EQ(gfx::d3d9::reset(), D3D_OK);
 	EXPECT_FALSE(device->in_scene());
 	EXPECT_FALSE(gfx::internal::d3d_in_scene);
-	gfx::internal::set_initial_d3d_state();
+	gfx::d3d9::set_initial_state();
 	EXPECT_TRUE(device->in_scene());
-	gfx::internal::d3d_end_scene();
-	gfx::internal::d3d_end_scene();
+	gfx::d3d9::end_scene();
+	gfx::d3d9::end_scene();
 	EXPECT_FALSE(device->in_scene());
 }
 

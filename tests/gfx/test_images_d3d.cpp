@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d3d9_fixture.h"
+#include "gfx/context.h"
 #include "images_support.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
@@ -69,31 +70,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(Images_D3D, TargetsKeepTheRowOrderOfOpenGL)
-{
-	Picture p = test::asymmetric();
-	Image target({3, 2}, p.rgba.data());
-	Image::Internal *record = target.internal_data;
-	ASSERT_NE(record->video_texture, nullptr);
-	ASSERT_NE(record->system_texture, nullptr);
-	EXPECT_EQ(desc_of(record->video_texture).Pool, D3DPOOL_DEFAULT);
-	EXPECT_EQ(desc_of(record->video_texture).Usage, D3DUSAGE_RENDERTARGET);
-	EXPECT_EQ(desc_of(record->system_texture).Pool, D3DPOOL_SYSTEMMEM);
-	EXPECT_EQ(Image::d3d_video_texture_count, 1);
-	EXPECT_EQ(Image::d3d_system_texture_count, 1);
-
-	// Targets are drawn top row first in memory: the last stored row goes
-	// first, and reading back gives the stored order again.
-	EXPECT_EQ(device_pixel(record->video_texture, 0, 0), Pixels(p.rgba.begin() + 12, p.rgba.begin() + 16));
-	EXPECT_EQ(device_pixel(record->video_texture, 0, 1), Pixels(p.rgba.begin(), p.rgba.begin() + 4));
-	EXPECT_EQ(test::buffer_of(Image::read_texture(&target), 24), p.rgba);
-
-	Image cleared(util::Size<int>{3, 2});
-	EXPECT_EQ(test::buffer_of(Image::read_texture(&cleared), 24), Pixels(24, 0));
-	Image undefined({3, 2}, nullptr);
-	EXPECT_NE(undefined.internal_data->video_texture, nullptr) << "made, with nothing copied";
-}
 
 TEST_F(Images_D3D, DrawnTexturesAreManagedAndStoredInOrder)
 {
@@ -169,47 +145,6 @@ TEST_F(Images_D3D, DepthSurfacesCoverTheDrawableAtLeast)
 	catch (util::Error &e) {
 		EXPECT_EQ(e.error_message, "CreateDepthStencilSurface failed");
 	}
-}
-
-TEST_F(Images_D3D, DrawingGoesIntoTheTargetAndBack)
-{
-	Image target(util::Size<int>{3, 2});
-	IDirect3DSurface9 *back = gfx::internal::gfx_context.render_target;
-	target.set_target();
-	Image::Internal *record = target.internal_data;
-	ASSERT_NE(record->render_target, nullptr);
-	EXPECT_EQ(gfx::internal::gfx_context.render_target, nullptr);
-	EXPECT_EQ(device->render_target(), record->render_target);
-	EXPECT_EQ(device->render_target(), record->video_texture->level0());
-	EXPECT_EQ(device->depth_stencil_surface(), record->depth_stencil_buffer);
-	EXPECT_EQ(gfx::bound_depth_buffer, record->depth_stencil_buffer);
-	EXPECT_TRUE(gfx::depth_buffer_bound);
-	EXPECT_EQ(device->viewport().Width, 3u);
-	EXPECT_EQ(device->viewport().Height, 2u);
-	EXPECT_EQ(device->render_state(D3DRS_SCISSORTESTENABLE), 0u);
-	EXPECT_EQ(Image::d3d_surface_level_count, 1);
-	glm::vec4 corner = gfx::internal::proj * glm::vec4(3, 2, 0, 1);
-	EXPECT_FLOAT_EQ(corner.x, 1.0f);
-	EXPECT_FLOAT_EQ(corner.y, -1.0f);
-
-	// Blue everywhere, red on the picture's top row.
-	device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 255), 1.0f, 0);
-	RECT top = {0, 0, 3, 1};
-	device->Clear(1, &top, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 255, 0, 0), 1.0f, 0);
-	target.release_target();
-	EXPECT_EQ(record->render_target, nullptr);
-	EXPECT_EQ(Image::d3d_surface_level_count, 0);
-	EXPECT_EQ(gfx::internal::gfx_context.render_target, back);
-	EXPECT_EQ(device->render_target(), back);
-
-	Pixels expected;
-	for (int i = 0; i < 3; i++) {
-		expected.insert(expected.end(), {0, 0, 255, 255});
-	}
-	for (int i = 0; i < 3; i++) {
-		expected.insert(expected.end(), {255, 0, 0, 255});
-	}
-	EXPECT_EQ(test::buffer_of(Image::read_texture(&target), 24), expected) << "as OpenGL reads it";
 }
 
 TEST_F(Images_D3D, DeviceResetsKeepManagedTextures)

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/context.h"
+#include "gfx/opengl/gl.h"
 #include "images_support.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/gfx.h"
-#include "qel/gfx/gl.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/shader.h"
 
@@ -387,81 +388,6 @@ TEST_F(Images_GL, PixelImagesKeepTheirPixelsOnRequest)
 	EXPECT_THROW(Image(util::Size<int>{100000, 100000}), util::Error);
 }
 
-TEST_F(Images_GL, TargetsUploadAndReadBackAnAsymmetricPicture)
-{
-	Picture p = test::asymmetric();
-	Image target({3, 2}, p.rgba.data());
-	EXPECT_FALSE(target.flipped);
-	EXPECT_TRUE(target.internal_data->is_target);
-	EXPECT_TRUE(target.internal_data->alpha_present);
-	EXPECT_NE(target.internal_data->fbo, 0u);
-	EXPECT_NE(target.internal_data->depth_renderbuffer, 0u);
-	EXPECT_EQ(texture_of(target), p.rgba);
-
-	// Nearest filtering, clamped at the edges.
-	GLint value = 0;
-	auto parameter = gl<decltype(&glGetTexParameteriv)>("glGetTexParameteriv");
-	gfx::glBindTexture_ptr(GL_TEXTURE_2D, target.get_opengl_texture());
-	for (GLenum name : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {
-		parameter(GL_TEXTURE_2D, name, &value);
-		EXPECT_EQ(value, GL_NEAREST);
-	}
-	parameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
-	EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
-
-	// A second upload to the same record makes nothing.
-	GLuint texture = target.get_opengl_texture();
-	Pixels other(24, 7);
-	target.internal_data->upload(other.data());
-	EXPECT_EQ(target.get_opengl_texture(), texture);
-	EXPECT_EQ(texture_of(target), p.rgba);
-
-	Image cleared(util::Size<int>{3, 2});
-	EXPECT_EQ(texture_of(cleared), Pixels(24, 0));
-
-	Image::create_depth_buffer = false;
-	Image plain(util::Size<int>{3, 2});
-	EXPECT_EQ(plain.internal_data->depth_renderbuffer, 0u);
-	Image::create_depth_buffer = true;
-	Image::create_stencil_buffer = true;
-	Image stencilled(util::Size<int>{3, 2});
-	EXPECT_TRUE(stencilled.internal_data->with_stencil_buffer);
-	EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
-}
-
-TEST_F(Images_GL, DrawingGoesIntoTheTargetAndBack)
-{
-	Image target(util::Size<int>{3, 2});
-	target.set_target();
-	EXPECT_EQ(gfx::bound_fbo, target.internal_data->fbo);
-	EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), GLint(target.internal_data->fbo));
-	GLint viewport[4];
-	gl<decltype(&glGetIntegerv)>("glGetIntegerv")(GL_VIEWPORT, viewport);
-	EXPECT_EQ(viewport[2], 3);
-	EXPECT_EQ(viewport[3], 2);
-	EXPECT_EQ(get_integer(GL_SCISSOR_TEST), GL_FALSE);
-
-	// (0, 0) is the top-left corner, (w, h) the bottom-right one.
-	glm::vec4 top_left = gfx::internal::proj * gfx::internal::modelview * glm::vec4(0, 0, 0, 1);
-	glm::vec4 bottom_right = gfx::internal::proj * glm::vec4(3, 2, 0, 1);
-	EXPECT_FLOAT_EQ(top_left.x, -1.0f);
-	EXPECT_FLOAT_EQ(top_left.y, 1.0f);
-	EXPECT_FLOAT_EQ(bottom_right.x, 1.0f);
-	EXPECT_FLOAT_EQ(bottom_right.y, -1.0f);
-
-	gfx::glClearColor_ptr(0.0f, 0.0f, 1.0f, 1.0f);
-	gfx::glClear_ptr(GL_COLOR_BUFFER_BIT);
-	target.release_target();
-	EXPECT_EQ(gfx::bound_fbo, 0u);
-	EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
-
-	Pixels blue;
-	for (int i = 0; i < 6; i++) {
-		blue.insert(blue.end(), {0, 0, 255, 255});
-	}
-	EXPECT_EQ(texture_of(target), blue);
-}
-
 TEST_F(Images_GL, AnIncompleteFramebufferIsUnboundAndLeavesNothing)
 {
 	Image bound(util::Size<int>{2, 2});
@@ -610,7 +536,11 @@ TEST(Image_Settings, AreBoundToTheirKeys)
 	Image::static_start();
 	EXPECT_TRUE(Image::keep_data);
 	EXPECT_FALSE(Image::save_rle);
-	EXPECT_FALSE(gfx::save_rle) << "the writer's own setting";
+	// The writer reads the bound setting: an uncompressed colour-mapped file.
+	test::Temp_Dir dir;
+	const unsigned char clear[4] = {0, 0, 0, 0};
+	ASSERT_TRUE(gfx::save_tga(dir / "r.tga", clear, {1, 1}, false));
+	EXPECT_EQ(test::read_file(dir / "r.tga")[2], 1) << "the writer's own setting";
 	EXPECT_TRUE(Image::premultiply_alpha);
 	EXPECT_TRUE(Image::create_depth_buffer);
 	EXPECT_FALSE(Image::create_stencil_buffer);
@@ -623,7 +553,7 @@ TEST(Image_Settings, AreBoundToTheirKeys)
 		EXPECT_FALSE(node->readonly) << key;
 	}
 	root->find("quarn>gfx>image>premultiply_alpha")->set_bool(false);
-	EXPECT_FALSE(gfx::premultiply_alpha);
+	EXPECT_FALSE(Image::premultiply_alpha);
 	root->find("quarn>gfx>image>ignore_palette")->set_bool(true);
-	EXPECT_TRUE(gfx::ignore_palette);
+	EXPECT_TRUE(Image::ignore_palette);
 }

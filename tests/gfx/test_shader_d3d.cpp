@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "d3d9_fixture.h"
+#include "gfx/context.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"

@@ -6,7 +6,7 @@
 
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
-#include "qel/gfx/gl.h"
+#include "gfx/opengl/gl.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/shader.h"
 

@@ -1,6 +1,8 @@
 // Where and how the window opens, as a pure function of its inputs, then
 // confirmed on real windows; the window's queries and settings.
 #include "engine_fixture.h"
+#include "gfx/context.h"
+#include "gfx/window.h"
 
 using namespace qel;
 using gfx::internal::gfx_context;

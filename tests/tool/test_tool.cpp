@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_support.h"
 #include "zok_writer.h"
@@ -184,4 +185,116 @@ TEST(Tool, UnreadableMembersLeaveOldFilesAlone)
 		std::string::npos) << r.output;
 	EXPECT_EQ(test::read_file(dir / "data/a.txt"), "good old bytes");
 	EXPECT_EQ(test::read_file(dir / "data/b.txt"), "fine");
+}
+
+// Symbolic links already in data/ are never followed, wherever they point
+// (also back inside data/): a member whose path meets one is skipped, and
+// nothing outside data/ is created or changed.
+TEST(Tool, LinksInsideDataAreNeverFollowed)
+{
+	test::Temp_Dir dir;
+	test::Temp_Dir outside;
+	test::write_file(outside / "file.txt", "outside");
+	for (const char *folder : {"data", "data/sub", "data/real"}) {
+		mkdir((dir / folder).c_str(), 0777);
+	}
+	struct Link {
+		std::string target;
+		std::string at;
+	} links[] = {
+		{outside.path(), "data/to_folder"},
+		{outside / "file.txt", "data/to_file"},
+		{outside.path(), "data/sub/deeper"},
+		{outside / "missing.txt", "data/dangling"},
+		{"real", "data/alias"},
+	};
+	for (const Link &l : links) {
+		ASSERT_EQ(symlink(l.target.c_str(), (dir / l.at).c_str()), 0) << l.at;
+	}
+	std::vector<test::Zok_Member> members = {
+		{"to_folder/new.txt", "x"},
+		{"to_file", "x"},
+		{"sub/deeper/made/y.txt", "x"},
+		{"dangling", "x"},
+		{"alias/z.txt", "x"},
+		{"to_folder\\win.txt", "x"},
+		{"real/kept.txt", "kept"},
+	};
+	test::write_file(dir / "l.zok", test::make_zok(members));
+
+	test::Process_Result r = run_tool(dir);
+	EXPECT_NE(r.exit_code, 0);
+	for (const test::Zok_Member &m : members) {
+		bool written = m.name == "real/kept.txt";
+		EXPECT_EQ(count(r.output, "Skipping \"" + m.name + "\": the path goes through a symbolic link.\n"),
+			written ? 0u : 1u) << m.name << "\n" << r.output;
+	}
+	EXPECT_EQ(test::read_file(dir / "data/real/kept.txt"), "kept");
+	EXPECT_FALSE(test::file_exists(dir / "data/real/z.txt"));
+	EXPECT_EQ(tree(outside), std::vector<std::string>{"file.txt"});
+	EXPECT_EQ(test::read_file(outside / "file.txt"), "outside");
+}
+
+// data/ itself a link, even to a real folder: every member is skipped.
+TEST(Tool, DataFolderThatIsALinkIsRefused)
+{
+	test::Temp_Dir dir;
+	test::Temp_Dir outside;
+	ASSERT_EQ(symlink(outside.path().c_str(), (dir / "data").c_str()), 0);
+	test::write_file(dir / "d.zok", test::make_zok({{"a.txt", "a"}, {"b/c.txt", "c"}}));
+
+	test::Process_Result r = run_tool(dir);
+	EXPECT_NE(r.exit_code, 0);
+	EXPECT_EQ(count(r.output, "Skipping \"a.txt\": the path goes through a symbolic link.\n"), 1u) << r.output;
+	EXPECT_EQ(count(r.output, "Skipping \"b/c.txt\": the path goes through a symbolic link.\n"), 1u) << r.output;
+	EXPECT_TRUE(tree(outside).empty());
+}
+
+// Members are inflated side by side, but written and reported one by one in
+// the order of their names.
+TEST(Tool, ManyMembersAreWrittenAndReportedInOrder)
+{
+	test::Temp_Dir dir;
+	std::string data;
+	std::string info;
+	std::map<std::string, std::string> reports;
+	std::map<std::string, std::string> files;
+	for (int i = 0; i < 60; i++) {
+		char name[32];
+		snprintf(name, sizeof name, "%s%02d.bin", i % 7 == 3 ? "../up" : "m/", i);
+		std::string bytes = noise(1000 * i + (i % 2 ? 0 : 200000)).substr(i);
+		std::string stored = test::zlib_compress(bytes);
+		if (i % 5 == 1) {
+			stored = std::string(stored.size(), '\x55');
+			if (i % 7 != 3) {
+				reports[name] = "Skipping " + std::string(name) + ": it cannot be read from the archive.\n";
+			}
+		}
+		else if (i % 7 != 3) {
+			files[name] = bytes;
+		}
+		if (i % 7 == 3) {
+			reports[name] = "Skipping \"" + std::string(name) + "\": the name leads outside data/.\n";
+		}
+		data += stored;
+		info += std::to_string(bytes.size()) + " " + std::to_string(stored.size()) + " " + name + "\n";
+	}
+	test::write_file(dir / "o.zok", test::zok_from_parts(data, info));
+
+	test::Process_Result r = run_tool(dir);
+	EXPECT_NE(r.exit_code, 0);
+	// In the names' byte order, as the archive lists its members.
+	std::string expected_report;
+	for (const auto &line : reports) {
+		expected_report += line.second;
+	}
+	std::string report;
+	for (size_t at = r.output.find("Skipping"); at != std::string::npos; at = r.output.find("Skipping", at + 1)) {
+		report += r.output.substr(at, r.output.find('\n', at) + 1 - at);
+	}
+	EXPECT_EQ(report, expected_report);
+	for (const auto &f : files) {
+		EXPECT_EQ(test::read_file(dir / "data/" + f.first), f.second) << f.first;
+	}
+	EXPECT_EQ(tree(dir).size(), files.size() + 3);
 }

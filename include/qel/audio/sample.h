@@ -64,6 +64,9 @@ public:
 private:
 	Sample_Instance *new_instance(float volume, unsigned delay, unsigned length, bool loop, int type);
 	void load_wav(SDL_RWops *file);
+	void read_wav();
+	// The data, the stream and the spec, however the data was made.
+	void free_data();
 	void close_stream(SDL_RWops *file);
 
 	SDL_RWops *rw = nullptr;      // open while data is SDL's WAV buffer

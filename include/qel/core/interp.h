@@ -4,6 +4,17 @@
 namespace qel {
 namespace math {
 
+// The Catmull-Rom spline through a, b, c, d, between b (t = 0) and c
+// (t = 1); of floats, doubles, or vectors of floats.
+template <typename T>
+inline T catmull_rom(T a, T b, T c, T d, T t)
+{
+	T c1 = 0.5f * (c - a);
+	T c3 = 0.5f * (d - a) + 1.5f * (b - c);
+	T c2 = (a - b) + c1 - c3;
+	return b + t * (c1 + t * (c2 + t * c3));
+}
+
 // Steps a value from b to c over a number of steps along a curve; a and d
 // are the neighbouring points, used only by the spline.
 class Interpolator {
@@ -66,7 +77,7 @@ public:
 	bool interpolate(int step) override;
 };
 
-// Catmull-Rom spline through a, b, c, d between b and c.
+// The Catmull-Rom spline through a, b, c, d between b and c.
 class I_Hermite : public Interpolator {
 public:
 	bool start(float a, float b, float c, float d, int steps) override;

@@ -7,7 +7,10 @@
 #include <SDL2/SDL.h>
 
 #include "qel/core/util.h"
-#include "win32/list_directory.h"
+
+namespace platform {
+struct Find_Handle;
+}
 
 namespace qel {
 namespace util {
@@ -61,7 +64,9 @@ public:
 
 private:
 	platform::Find_Handle *handle;
-	platform::Find_Data record;
+	// The entry next answered last.
+	std::string name;
+	bool folder;
 	bool got_first;
 	bool done;
 };

@@ -35,6 +35,8 @@ void static_end_all();
 // Command line, set by the program before start-up.
 extern int argc;
 extern char **argv;
+// Points argc and argv at copies of the arguments, kept until the next call.
+void set_arguments(const std::vector<std::string> &args);
 
 // Configuration.
 extern bool opengl;

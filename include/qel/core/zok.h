@@ -48,6 +48,15 @@ public:
 
 	bool is_dir_mode() const { return dir_mode; }
 
+	// Members read here and inflated elsewhere (on other threads): the
+	// record, null when the name is none or claims more bytes than its
+	// stored ones can inflate to; its stored_size stored bytes; and the
+	// inflate into uncompressed_size bytes, which touches nothing of the
+	// object and answers true only for the whole stated length.
+	const Info *servable(const std::string &name) const;
+	bool read_stored(const Info &member, unsigned char *stored);
+	static bool inflate(const Info &member, const unsigned char *stored, unsigned char *out);
+
 private:
 	SDL_RWops *open_member(const std::string &name, int *size, bool raw);
 	SDL_RWops *open_from_directory(const std::string &name, int *size, bool raw);

@@ -9,7 +9,8 @@
 #include <SDL2/SDL_opengl.h>
 
 #include "qel/core/types.h"
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/png.h"
+#include "qel/gfx/tga.h"
 
 class IDirect3DTexture9;
 class IDirect3DSurface9;
@@ -157,11 +158,11 @@ public:
 	static bool keep_data;       // file images keep their pixels
 	static bool create_depth_buffer, create_stencil_buffer; // for new render targets
 	static bool save_rgba;       // TGAs are saved in true colour
-	// The readers' and writers' own settings.
-	static bool &save_rle;
-	static bool &ignore_palette;
-	static bool &premultiply_alpha;
-	static bool &save_palettes;
+	// The TGA reader's and writers' settings.
+	static bool save_rle;          // colour-mapped TGAs are written run-length encoded
+	static bool ignore_palette;    // colour-mapped TGAs use quarn::palette
+	static bool premultiply_alpha; // TGA colour is premultiplied when read
+	static bool save_palettes;     // colour-mapped TGAs carry quarn::palette
 	// Live Direct3D objects made for images.
 	static int d3d_depth_buffer_count, d3d_video_texture_count, d3d_system_texture_count,
 		d3d_surface_level_count;
@@ -180,14 +181,6 @@ extern GLuint bound_fbo;
 // that is known.
 extern IDirect3DSurface9 *bound_depth_buffer;
 extern bool depth_buffer_bound;
-
-namespace internal {
-
-// The bytes of a texture of that size; util::Error for a negative size or
-// one beyond what the readers accept.
-size_t image_bytes(util::Size<int> size);
-
-} // namespace internal
 
 } // namespace gfx
 } // namespace qel

@@ -1,5 +1,6 @@
-// The main thread plays, stops and destroys samples while SDL's audio
-// thread mixes them; the ThreadSanitizer build runs this one.
+// The main thread plays, stops and destroys samples and changes the
+// sound-effect volume while SDL's audio thread mixes them; the
+// ThreadSanitizer build runs this one.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"
+#include "qel/core/quarn.h"
 
 using qel::audio::Sample;
 
 TEST(Stress, PlayAndStopWhileMixing)
 {
+	qel::util::JSON::Node *volume = test::configure_sfx_volume(1.0);
 	// Short buffers, so that the callback runs often.
 	ASSERT_TRUE(test::start_audio({"+samples", "64"}));
 	test::Temp_Dir dir;
@@ -28,6 +31,8 @@ TEST(Stress, PlayAndStopWhileMixing)
 	for (int i = 0; i < 3000; i++) {
 		switch (i % 7) {
 		case 0:
+			// Written directly, the volume counts from the next play on.
+			qel::quarn::sfx_volume = (i % 5) / 4.0;
 			a->play(i % 2 == 0);
 			break;
 		case 1:
@@ -39,6 +44,8 @@ TEST(Stress, PlayAndStopWhileMixing)
 			break;
 		case 2:
 			qel::audio::pause_sfx(i % 3 == 0);
+			// As the settings overlay sets it.
+			volume->set_double((i % 3) / 2.0);
 			break;
 		case 3:
 			a->is_done();
@@ -60,6 +67,9 @@ TEST(Stress, PlayAndStopWhileMixing)
 				ASSERT_TRUE(c.play(1.0f, false, 1));
 				for (int spin = 0; !c.is_done() && spin < 10000000; spin++) {
 					qel::audio::pause_sfx(spin % 2 == 0);
+					if (spin % 64 == 0) {
+						volume->set_double(spin % 128 == 0 ? 0.25 : 0.75);
+					}
 				}
 				EXPECT_TRUE(c.is_done());
 			}

@@ -1,5 +1,5 @@
-#ifndef QEL_GFX_ICONS_H
-#define QEL_GFX_ICONS_H
+#ifndef QEL_GFX_PRIVATE_ICONS_H
+#define QEL_GFX_PRIVATE_ICONS_H
 
 namespace qel {
 namespace gfx {

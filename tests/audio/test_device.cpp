@@ -1,6 +1,7 @@
 // Opening and closing the device, its options, and the module's life cycle.
 #include <gtest/gtest.h>
 
+#include "audio/context.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/mml.h"
@@ -46,6 +47,35 @@ TEST(Device, DefaultsAndOptions)
 		snprintf(expected, sizeof(expected), "Audio format=0x%x, frequency=%d Hz, buffer size=%d samples.\n",
 			c.format, c.rate, c.frames);
 		EXPECT_EQ(log, expected);
+		test::stop_audio();
+	}
+}
+
+TEST(Device, BufferFramesBeyondSixteenBitsAreClampedAndLogged)
+{
+	struct Case { const char *frames; int granted; const char *message; };
+	Case cases[] = {
+		{"65535", 65535, ""},
+		{"65536", 65535, "+samples 65536 is beyond what an audio buffer holds; using 65535.\n"},
+		{"1048832", 65535, "+samples 1048832 is beyond what an audio buffer holds; using 65535.\n"},
+	};
+	test::Temp_Dir dir;
+	test::write_file(dir / "a.wav", test::make_wav_float(44100, 2, std::vector<float>(2 * 100, 0.25f)));
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.frames);
+		bool started;
+		std::string log = start_log({"+samples", c.frames}, &started);
+		ASSERT_TRUE(started);
+		EXPECT_EQ(audio_context.device_spec.samples, c.granted);
+		EXPECT_EQ(log.rfind(c.message, 0), 0u) << log;
+		EXPECT_NE(log.find("buffer size=65535 samples.\n"), std::string::npos) << log;
+		// The mix buffers hold what the device asks for.
+		{
+			qel::audio::Sample sample(dir / "a.wav", true);
+			test::Mixer_Capture mixer;
+			ASSERT_TRUE(sample.play(true));
+			EXPECT_EQ(mixer.next()[65534], 0.25f);
+		}
 		test::stop_audio();
 	}
 }

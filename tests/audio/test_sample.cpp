@@ -1,8 +1,11 @@
 // Loading samples and starting, stopping and replacing their instances.
 #include <memory>
+#include <new>
 
 #include <gtest/gtest.h>
 
+#include "allocations.h"
+#include "audio/context.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"
@@ -133,6 +136,31 @@ TEST_F(Samples, LoadFailures)
 		EXPECT_EQ(error.substr(0, c.error.size()), c.error);
 	}
 	EXPECT_TRUE(playing().empty());
+}
+
+TEST_F(Samples, WavThatRunsOutOfMemoryFreesWhatItHeld)
+{
+	// Mono 16 bits become stereo floats: the conversion asks for four times
+	// the data at once.
+	std::string path = file("long.wav", test::make_wav16(44100, 1, std::vector<Sint16>(100000, 1000)));
+	const int sdl_blocks = SDL_GetNumAllocations();
+	const long blocks = test::live_blocks();
+	bool refused = false;
+	{
+		test::Allocation_Watch watch(400000);
+		try {
+			Sample sample(path, true);
+		}
+		catch (std::bad_alloc &) {
+			refused = true;
+		}
+	}
+	EXPECT_TRUE(refused);
+	EXPECT_EQ(test::live_blocks(), blocks);
+	EXPECT_EQ(SDL_GetNumAllocations(), sdl_blocks);
+	// With the memory back, the same file loads.
+	Sample sample(path, true);
+	EXPECT_EQ(sample.get_length(), 100000u);
 }
 
 TEST_F(Samples, DataFilesComeFromAudioSamples)

@@ -1,179 +1,23 @@
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/tga.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <png.h>
-
+#include "gfx/pixels.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
+#include "qel/gfx/image.h"
 
 namespace qel {
 namespace gfx {
 
-bool premultiply_alpha = true;
-bool ignore_palette = false;
-bool save_rle = true;
-bool save_palettes = true;
-
 namespace {
 
-unsigned char premultiply(unsigned char c, unsigned char a)
-{
-	float factor = a / 255.0f;
-	float product = c * factor;
-	return static_cast<unsigned char>(product);
-}
-
-unsigned char straight(unsigned char p, unsigned char a)
-{
-	if (a == 0) {
-		return 0;
-	}
-	// The readers truncate in single precision, so start from the exact
-	// quotient and step to the smallest colour they map onto p.
-	int c = std::min(255, (p * 255 + a - 1) / a);
-	while (c > 0 && premultiply(c - 1, a) >= p) {
-		c--;
-	}
-	while (c < 255 && premultiply(c, a) < p) {
-		c++;
-	}
-	return static_cast<unsigned char>(c);
-}
-
-void widen(util::Point<int> &top_left, util::Point<int> &bottom_right, int x, int y)
-{
-	if (top_left.x == -1 || x < top_left.x) {
-		top_left.x = x;
-	}
-	if (top_left.y == -1 || y < top_left.y) {
-		top_left.y = y;
-	}
-	bottom_right.x = std::max(bottom_right.x, x);
-	bottom_right.y = std::max(bottom_right.y, y);
-}
-
-// libpng callbacks.
-
-void read_data(png_structp png, png_bytep data, png_size_t length)
-{
-	SDL_RWops *file = static_cast<SDL_RWops *>(png_get_io_ptr(png));
-	if (SDL_RWread(file, data, length, 1) != 1) {
-		png_error(png, "read error (loadpng calling pack_fread)");
-	}
-}
-
-[[noreturn]] void user_error_fn(png_structp png, png_const_charp)
-{
-	std::jmp_buf *jump = static_cast<std::jmp_buf *>(png_get_error_ptr(png));
-	std::longjmp(*jump, 1);
-}
-
-// Everything libpng can jump out of; only plain values live here. Answers
-// the pixels, bottom row first and not yet premultiplied, or null.
-unsigned char *decode_png(png_structp png, png_infop info, SDL_RWops *file,
-	png_uint_32 &width, png_uint_32 &height, SDL_Color *palette)
-{
-	std::jmp_buf jump;
-	unsigned char *volatile pixels = nullptr;
-	if (setjmp(jump)) {
-		delete[] pixels;
-		return nullptr;
-	}
-	png_set_error_fn(png, &jump, user_error_fn, nullptr);
-	png_set_read_fn(png, file, read_data);
-	png_set_sig_bytes(png, 4);
-
-	png_read_info(png, info);
-	int bit_depth, colour_type, interlace;
-	png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
-	if (size_t(width) * height > max_image_pixels) {
-		png_error(png, "image too large");
-	}
-
-	png_set_packing(png);
-	png_set_expand(png);
-	if (colour_type == PNG_COLOR_TYPE_PALETTE) {
-		png_set_palette_to_rgb(png);
-	}
-	if (png_get_valid(png, info, PNG_INFO_tRNS)) {
-		png_set_tRNS_to_alpha(png);
-	}
-	if (bit_depth == 16) {
-		png_set_strip_16(png);
-	}
-	if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
-		png_set_gray_to_rgb(png);
-	}
-	// Opaque files get their alpha from libpng, so every row can be read
-	// straight into the picture, which interlaced passes fill in turn.
-	png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-	int passes = png_set_interlace_handling(png);
-	png_read_update_info(png, info);
-	size_t stride = size_t(width) * 4;
-	if (png_get_rowbytes(png, info) != stride) {
-		png_error(png, "unexpected row size");
-	}
-
-	if (palette) {
-		memset(palette, 0, 256 * sizeof(SDL_Color));
-		png_colorp entries;
-		int count;
-		if ((colour_type & PNG_COLOR_MASK_PALETTE) && png_get_PLTE(png, info, &entries, &count)) {
-			for (int i = 0; i < std::min(count, 256); i++) {
-				palette[i] = {entries[i].red, entries[i].green, entries[i].blue, 255};
-			}
-		}
-	}
-
-	pixels = new unsigned char[stride * height];
-	for (int pass = 0; pass < passes; pass++) {
-		for (png_uint_32 y = 0; y < height; y++) {
-			png_read_row(png, pixels + (height - 1 - y) * stride, nullptr);
-		}
-	}
-	png_read_end(png, nullptr);
-	return pixels;
-}
-
-bool encode_png(FILE *file, const unsigned char *pixels, util::Size<int> size, bool alpha)
-{
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-	if (!png) {
-		return false;
-	}
-	png_infop info = png_create_info_struct(png);
-	if (!info) {
-		png_destroy_write_struct(&png, nullptr);
-		return false;
-	}
-	size_t stride = size_t(size.w) * 4;
-	std::vector<png_bytep> rows(size.h);
-	for (int r = 0; r < size.h; r++) {
-		rows[r] = const_cast<png_bytep>(pixels + r * stride);
-	}
-	if (setjmp(png_jmpbuf(png))) {
-		png_destroy_write_struct(&png, &info);
-		return false;
-	}
-	png_init_io(png, file);
-	png_set_IHDR(png, info, size.w, size.h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-	png_write_info(png, info);
-	if (!alpha) {
-		png_set_filler(png, 0, PNG_FILLER_AFTER);
-	}
-	png_write_image(png, rows.data());
-	png_write_end(png, nullptr);
-	png_destroy_write_struct(&png, &info);
-	return true;
-}
+using internal::premultiply;
+using internal::widen_bounds;
 
 // TGA reading.
 
@@ -192,6 +36,7 @@ util::LoadError end_of_file_at(size_t pixel)
 // Where the file's pixels go, and what they tell about the picture.
 struct TGA_Picture {
 	unsigned char *pixels;
+	size_t capacity; // pixels the buffer holds: fewer than the picture's for a cut file
 	int width, height;
 	bool top_first;
 	util::Point<int> *top_left, *bottom_right;
@@ -199,6 +44,13 @@ struct TGA_Picture {
 
 	unsigned char *at(size_t i) const
 	{
+		if (i >= capacity) {
+			throw end_of_file_at(i);
+		}
+		// A cut file never completes: its pixels stay in file order.
+		if (capacity < size_t(width) * height) {
+			return pixels + i * 4;
+		}
 		size_t row = i / width;
 		if (top_first) {
 			row = height - 1 - row;
@@ -209,7 +61,7 @@ struct TGA_Picture {
 	void note(size_t i, bool transparent, bool partial) const
 	{
 		if (!transparent && top_left && bottom_right) {
-			widen(*top_left, *bottom_right, int(i % width), int(i / width));
+			widen_bounds(*top_left, *bottom_right, int(i % width), int(i / width));
 		}
 		if (partial && alpha_present) {
 			*alpha_present = true;
@@ -268,6 +120,21 @@ void read_colour_map(SDL_RWops *file, TGA_Header &header)
 		std::vector<unsigned char> skipped(size_t(header.entry_size / 8) * header.map_length);
 		read_exact(file, skipped.data(), skipped.size(), "colour map");
 	}
+}
+
+// The pixels the rest of the stream can yield at most: one a value when
+// uncompressed, 128 a packet (a header and one value) when run-length
+// encoded; the whole picture when the stream's size is unknown.
+size_t pixels_left(SDL_RWops *file, const TGA_Header &header, size_t count)
+{
+	Sint64 end = SDL_RWsize(file), position = SDL_RWtell(file);
+	if (end < 0 || position < 0) {
+		return count;
+	}
+	size_t left = end > position ? size_t(end - position) : 0;
+	size_t bytes = header.pixel_depth / 8;
+	size_t most = header.image_type >= 9 ? left / (1 + bytes) * 128 : left / bytes;
+	return std::min(count, most);
 }
 
 void read_tga_pixels(SDL_RWops *file, const TGA_Header &header, const TGA_Picture &picture)
@@ -375,62 +242,6 @@ std::vector<unsigned char> encode_rle(const std::vector<unsigned char> &index, s
 
 } // namespace
 
-unsigned char *read_png(SDL_RWops *file, util::Size<int> &size, SDL_Color *palette,
-	util::Point<int> *top_left, util::Point<int> *bottom_right, bool *alpha_present)
-{
-	if (!file) {
-		return nullptr;
-	}
-	png_byte signature[4];
-	if (SDL_RWread(file, signature, 1, 4) != 4 || png_sig_cmp(signature, 0, 4) != 0) {
-		return nullptr;
-	}
-	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-	if (!png) {
-		return nullptr;
-	}
-	png_infop info = png_create_info_struct(png);
-	if (!info) {
-		png_destroy_read_struct(&png, nullptr, nullptr);
-		return nullptr;
-	}
-	png_uint_32 width = 0, height = 0;
-	unsigned char *pixels = decode_png(png, info, file, width, height, palette);
-	png_destroy_read_struct(&png, &info, nullptr);
-	if (!pixels) {
-		return nullptr;
-	}
-	size = {int(width), int(height)};
-
-	util::Point<int> tl = {-1, -1}, br = {-1, -1};
-	bool alpha = false;
-	unsigned char *p = pixels;
-	for (int y = 0; y < size.h; y++) {
-		for (int x = 0; x < size.w; x++, p += 4) {
-			unsigned char a = p[3];
-			if (a != 255) {
-				alpha = true;
-				p[0] = premultiply(p[0], a);
-				p[1] = premultiply(p[1], a);
-				p[2] = premultiply(p[2], a);
-			}
-			if (a != 0) {
-				widen(tl, br, x, y);
-			}
-		}
-	}
-	if (top_left) {
-		*top_left = tl;
-	}
-	if (bottom_right) {
-		*bottom_right = br;
-	}
-	if (alpha_present) {
-		*alpha_present = alpha;
-	}
-	return pixels;
-}
-
 unsigned char *read_tga(SDL_RWops *file, util::Size<int> &size, SDL_Color *palette,
 	util::Point<int> *top_left, util::Point<int> *bottom_right, bool *alpha_present)
 {
@@ -465,8 +276,11 @@ unsigned char *read_tga(SDL_RWops *file, util::Size<int> &size, SDL_Color *palet
 	read_exact(file, id, header.id_length, "header");
 	read_colour_map(file, header);
 
-	std::unique_ptr<unsigned char[]> pixels(new unsigned char[size_t(size.w) * size.h * 4]);
-	TGA_Picture picture = {pixels.get(), size.w, size.h, (header.descriptor & 0x20) != 0,
+	// A header may claim far more than the file holds: the buffer is never
+	// larger than what the data left can fill.
+	size_t capacity = pixels_left(file, header, size_t(size.w) * size.h);
+	std::unique_ptr<unsigned char[]> pixels(new unsigned char[capacity * 4]);
+	TGA_Picture picture = {pixels.get(), capacity, size.w, size.h, (header.descriptor & 0x20) != 0,
 		top_left, bottom_right, alpha_present};
 	read_tga_pixels(file, header, picture);
 
@@ -474,23 +288,6 @@ unsigned char *read_tga(SDL_RWops *file, util::Size<int> &size, SDL_Color *palet
 		memcpy(palette, header.colour_map, sizeof header.colour_map);
 	}
 	return pixels.release();
-}
-
-bool save_png(const std::string &filename, const unsigned char *pixels, util::Size<int> size, bool alpha)
-{
-	if (!pixels || size.w <= 0 || size.h <= 0) {
-		return false;
-	}
-	FILE *file = fopen(filename.c_str(), "wb");
-	if (!file) {
-		return false;
-	}
-	bool ok = encode_png(file, pixels, size, alpha);
-	// Buffered bytes reach the file only here.
-	if (fclose(file) != 0) {
-		ok = false;
-	}
-	return ok;
 }
 
 bool save_tga(const std::string &filename, const unsigned char *pixels, util::Size<int> size, bool rgba)
@@ -528,12 +325,12 @@ bool save_tga(const std::string &filename, const unsigned char *pixels, util::Si
 	}
 	else {
 		header[1] = 1;
-		header[2] = save_rle ? 9 : 1;
-		put16(header + 5, save_palettes ? 256 : 0);
+		header[2] = Image::save_rle ? 9 : 1;
+		put16(header + 5, Image::save_palettes ? 256 : 0);
 		header[7] = 24;
 		header[16] = 8;
 		write_bytes(file, filename, header, sizeof header);
-		if (save_palettes) {
+		if (Image::save_palettes) {
 			unsigned char map[256 * 3];
 			for (int i = 0; i < 256; i++) {
 				map[i * 3] = quarn::palette[i].b;
@@ -546,7 +343,7 @@ bool save_tga(const std::string &filename, const unsigned char *pixels, util::Si
 		for (size_t i = 0; i < count; i++) {
 			index[i] = static_cast<unsigned char>(find_colour_in_palette(pixels + i * 4));
 		}
-		data = save_rle ? encode_rle(index, size.w) : index;
+		data = Image::save_rle ? encode_rle(index, size.w) : index;
 	}
 	write_bytes(file, filename, data.data(), data.size());
 	if (SDL_RWclose(file) != 0) {
@@ -559,7 +356,7 @@ bool merge_bytes(unsigned char *dest, const unsigned char *src, int bytes_per_pi
 	const TGA_Header *header, bool *partial_alpha)
 {
 	if (header->colour_map_type == 1) {
-		const SDL_Color &c = (ignore_palette ? quarn::palette : header->colour_map)[src[0]];
+		const SDL_Color &c = (Image::ignore_palette ? quarn::palette : header->colour_map)[src[0]];
 		*partial_alpha = false;
 		if (c.r == 255 && c.g == 0 && c.b == 255) {
 			memset(dest, 0, 4);
@@ -578,7 +375,7 @@ bool merge_bytes(unsigned char *dest, const unsigned char *src, int bytes_per_pi
 		dest[1] = src[1];
 		dest[2] = src[0];
 		dest[3] = a;
-		if (premultiply_alpha) {
+		if (Image::premultiply_alpha) {
 			for (int i = 0; i < 3; i++) {
 				dest[i] = premultiply(dest[i], a);
 			}
@@ -620,28 +417,6 @@ int find_colour_in_palette(const unsigned char *pixel)
 	}
 	util::errormsg("Error: colour %d,%d,%d not found!\n", pixel[0], pixel[1], pixel[2]);
 	return 0;
-}
-
-void premultiply_pixels(unsigned char *pixels, size_t pixel_count)
-{
-	for (unsigned char *p = pixels; p < pixels + pixel_count * 4; p += 4) {
-		if (p[3] != 255) {
-			p[0] = premultiply(p[0], p[3]);
-			p[1] = premultiply(p[1], p[3]);
-			p[2] = premultiply(p[2], p[3]);
-		}
-	}
-}
-
-void unpremultiply_alpha(unsigned char *pixels, size_t pixel_count)
-{
-	for (unsigned char *p = pixels; p < pixels + pixel_count * 4; p += 4) {
-		if (p[3] != 255) {
-			p[0] = straight(p[0], p[3]);
-			p[1] = straight(p[1], p[3]);
-			p[2] = straight(p[2], p[3]);
-		}
-	}
 }
 
 } // namespace gfx

@@ -7,7 +7,7 @@
 #include "image_files_support.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/image.h"
 #include "test_support.h"
 
 using namespace qel;
@@ -102,10 +102,10 @@ class Tga_Test : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		gfx::premultiply_alpha = true;
-		gfx::ignore_palette = false;
-		gfx::save_rle = true;
-		gfx::save_palettes = true;
+		gfx::Image::premultiply_alpha = true;
+		gfx::Image::ignore_palette = false;
+		gfx::Image::save_rle = true;
+		gfx::Image::save_palettes = true;
 		memset(quarn::palette, 0, sizeof quarn::palette);
 		quarn::palette[0] = {255, 0, 255, 255};
 		quarn::palette[1] = {255, 0, 0, 255};
@@ -173,7 +173,7 @@ std::string mapped_case_map()
 	return bgr(10, 20, 30) + bgr(255, 0, 255) + bgr(1, 2, 3) + bgr(255, 255, 255);
 }
 
-TEST_F(Tga_Test, every_type_depth_and_orientation)
+TEST_F(Tga_Test, EveryTypeDepthAndOrientation)
 {
 	for (const Depth_Case &c : depth_cases()) {
 		for (bool rle_coded : {false, true}) {
@@ -244,21 +244,21 @@ Tga one_row_32(const std::vector<Pixels> &straight)
 	return t;
 }
 
-TEST_F(Tga_Test, alpha_present_means_partial_alpha)
+TEST_F(Tga_Test, AlphaPresentMeansPartialAlpha)
 {
 	EXPECT_FALSE(decode(one_row_32({{1, 2, 3, 0}, {4, 5, 6, 255}}).bytes()).alpha_present);
 	EXPECT_TRUE(decode(one_row_32({{1, 2, 3, 0}, {4, 5, 6, 128}}).bytes()).alpha_present);
 }
 
-TEST_F(Tga_Test, premultiply_setting)
+TEST_F(Tga_Test, PremultiplySetting)
 {
 	std::string bytes = one_row_32({{200, 100, 50, 128}, {9, 9, 9, 0}}).bytes();
 	EXPECT_EQ(decode(bytes).pixels, (Pixels{100, 50, 25, 128, 0, 0, 0, 0}));
-	gfx::premultiply_alpha = false;
+	gfx::Image::premultiply_alpha = false;
 	EXPECT_EQ(decode(bytes).pixels, (Pixels{200, 100, 50, 128, 9, 9, 9, 0}));
 }
 
-TEST_F(Tga_Test, bounds_widen_the_callers_points)
+TEST_F(Tga_Test, BoundsWidenTheCallersPoints)
 {
 	std::string bytes = one_row_32({{1, 1, 1, 0}, {1, 1, 1, 255}, {1, 1, 1, 0}}).bytes();
 	SDL_RWops *file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -289,7 +289,7 @@ Tga mapped(uint16_t first, uint16_t length, const std::string &map, const std::s
 	return t;
 }
 
-TEST_F(Tga_Test, colour_maps)
+TEST_F(Tga_Test, ColourMaps)
 {
 	// A map that starts at entry 2: its entries are colours 2 to 4, and the
 	// pixels follow right after its bytes.
@@ -317,14 +317,14 @@ TEST_F(Tga_Test, colour_maps)
 	EXPECT_EQ(d.pixels, (Pixels{9, 9, 9, 255, 0, 0, 0, 255}));
 
 	// With ignore_palette the engine's palette decides; magenta is transparent.
-	gfx::ignore_palette = true;
+	gfx::Image::ignore_palette = true;
 	d = decode(mapped(0, 1, bgr(9, 9, 9), std::string("\x00\x04", 2), 2).bytes());
 	EXPECT_EQ(d.pixels, (Pixels{0, 0, 0, 0, 10, 20, 30, 255}));
 	EXPECT_FALSE(d.alpha_present);
 	EXPECT_EQ(d.top_left.x, 1);
 }
 
-TEST_F(Tga_Test, skipped_and_missing_maps)
+TEST_F(Tga_Test, SkippedAndMissingMaps)
 {
 	// A map type of 0 with a map size still skips those bytes.
 	Tga t = one_row_32({{1, 2, 3, 255}});
@@ -341,7 +341,7 @@ TEST_F(Tga_Test, skipped_and_missing_maps)
 	EXPECT_EQ(decode(plain.bytes()).pixels, Pixels(12, 0));
 }
 
-TEST_F(Tga_Test, runs_stop_at_the_end_of_the_picture)
+TEST_F(Tga_Test, RunsStopAtTheEndOfThePicture)
 {
 	Tga t;
 	t.type = 10;
@@ -355,7 +355,7 @@ TEST_F(Tga_Test, runs_stop_at_the_end_of_the_picture)
 	EXPECT_EQ(decode(t.bytes()).pixels, (Pixels{1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255}));
 }
 
-TEST_F(Tga_Test, errors_in_order)
+TEST_F(Tga_Test, ErrorsInOrder)
 {
 	auto header = [](uint8_t type, uint8_t depth, uint8_t map_type, uint8_t entry_size, int w, int h) {
 		Tga t;
@@ -400,7 +400,7 @@ TEST_F(Tga_Test, errors_in_order)
 	EXPECT_EQ(gfx::read_tga(nullptr, size, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST_F(Tga_Test, truncated_files)
+TEST_F(Tga_Test, TruncatedFiles)
 {
 	Tga raw24;
 	raw24.depth = 24;
@@ -450,7 +450,36 @@ TEST_F(Tga_Test, truncated_files)
 	}
 }
 
-TEST_F(Tga_Test, merge_bytes)
+TEST_F(Tga_Test, HeadersClaimingMoreThanTheFileHoldsAreCutShort)
+{
+	// 8192 by 8192 would be 256 MiB of pixels; the files hold a few bytes.
+	Tga empty;
+	empty.width = 8192;
+	empty.height = 8192;
+	Tga three = empty;
+	three.descriptor = 0x20;
+	three.data = std::string(3 * 4, '\x40');
+	Tga run = empty;
+	run.type = 10;
+	run.data = "\xff" + std::string(4, 'a');
+	struct Case {
+		const char *name;
+		std::string bytes;
+		std::string error;
+	};
+	const Case cases[] = {
+		{"the header alone", empty.bytes(), "Load error: unexpected end of file at pixel 0"},
+		{"three pixels, top row first", three.bytes(), "Load error: unexpected end of file at pixel 3"},
+		{"one run of 128", run.bytes(), "Load error: unexpected end of file at pixel 128"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_LE(c.bytes.size(), 18u + 12u);
+		EXPECT_EQ(load_error(c.bytes), c.error);
+	}
+}
+
+TEST_F(Tga_Test, MergeBytes)
 {
 	gfx::TGA_Header mapped_header = {};
 	mapped_header.colour_map_type = 1;
@@ -481,7 +510,7 @@ TEST_F(Tga_Test, merge_bytes)
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		gfx::ignore_palette = c.ignore_palette;
+		gfx::Image::ignore_palette = c.ignore_palette;
 		unsigned char dest[4] = {9, 9, 9, 9};
 		bool partial = true;
 		bool transparent = gfx::merge_bytes(dest, reinterpret_cast<const unsigned char *>(c.src.data()),
@@ -492,7 +521,7 @@ TEST_F(Tga_Test, merge_bytes)
 	}
 }
 
-TEST_F(Tga_Test, find_colour_in_palette)
+TEST_F(Tga_Test, FindColourInPalette)
 {
 	const uint8_t clear_red[4] = {255, 0, 0, 0};
 	const uint8_t red[4] = {255, 0, 0, 9};
@@ -524,7 +553,7 @@ Pixels row_of(const std::vector<Pixels> &pixels)
 	return out;
 }
 
-TEST_F(Tga_Test, true_colour_file_layout)
+TEST_F(Tga_Test, TrueColourFileLayout)
 {
 	test::Temp_Dir dir;
 	Pixels p = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -533,7 +562,7 @@ TEST_F(Tga_Test, true_colour_file_layout)
 		std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\2\0\x20\x08" "\3\2\1\4\7\6\5\x08", 26));
 }
 
-TEST_F(Tga_Test, colour_mapped_file_layout)
+TEST_F(Tga_Test, ColourMappedFileLayout)
 {
 	test::Temp_Dir dir;
 	Pixels p = {255, 0, 0, 255, 0, 0, 255, 255};
@@ -544,14 +573,14 @@ TEST_F(Tga_Test, colour_mapped_file_layout)
 	EXPECT_EQ(bytes.substr(18, 6), bgr(255, 0, 255) + bgr(255, 0, 0));
 	EXPECT_EQ(bytes.substr(18 + 768), std::string("\0\1\0\3", 4));
 
-	gfx::save_rle = false;
-	gfx::save_palettes = false;
+	gfx::Image::save_rle = false;
+	gfx::Image::save_palettes = false;
 	ASSERT_TRUE(gfx::save_tga(dir / "m.tga", p.data(), {2, 1}, false));
 	EXPECT_EQ(test::read_file(dir / "m.tga"),
 		std::string("\0\1\x01\0\0\0\0\x18\0\0\0\0\2\0\1\0\x08\0" "\1\3", 20));
 }
 
-TEST_F(Tga_Test, run_length_packets)
+TEST_F(Tga_Test, RunLengthPackets)
 {
 	const Pixels A = {255, 0, 0, 255}, B = {0, 255, 0, 255}, C = {0, 0, 255, 255};
 	const Pixels clear_A = {255, 0, 0, 0};
@@ -589,11 +618,11 @@ TEST_F(Tga_Test, run_length_packets)
 	}
 }
 
-TEST_F(Tga_Test, missing_colours_are_logged_and_written_as_0)
+TEST_F(Tga_Test, MissingColoursAreLoggedAndWrittenAs0)
 {
 	test::Temp_Dir dir;
 	Pixels p = {1, 2, 3, 255, 0, 0, 255, 255};
-	gfx::save_rle = false;
+	gfx::Image::save_rle = false;
 	test::Stdout_Capture out;
 	ASSERT_TRUE(gfx::save_tga(dir / "m.tga", p.data(), {2, 1}, false));
 	EXPECT_EQ(out.stop(), "Error: colour 1,2,3 not found!\n");
@@ -615,18 +644,18 @@ Picture straight_picture(int w, int h)
 	return p;
 }
 
-TEST_F(Tga_Test, true_colour_round_trips)
+TEST_F(Tga_Test, TrueColourRoundTrips)
 {
 	test::Temp_Dir dir;
 	Picture p = straight_picture(9, 7);
 	Pixels stored = test::bottom_up(p);
 	ASSERT_TRUE(gfx::save_tga(dir / "t.tga", stored.data(), {9, 7}, true));
 
-	gfx::premultiply_alpha = false;
+	gfx::Image::premultiply_alpha = false;
 	EXPECT_EQ(read_file(dir / "t.tga").pixels, stored);
 
 	// Premultiplied on reading: straight colour written back reads the same.
-	gfx::premultiply_alpha = true;
+	gfx::Image::premultiply_alpha = true;
 	Decoded first = read_file(dir / "t.tga");
 	EXPECT_EQ(first.pixels, test::premultiplied(stored));
 	Pixels straight = first.pixels;
@@ -635,7 +664,7 @@ TEST_F(Tga_Test, true_colour_round_trips)
 	EXPECT_EQ(read_file(dir / "t.tga").pixels, first.pixels);
 }
 
-TEST_F(Tga_Test, colour_mapped_round_trips)
+TEST_F(Tga_Test, ColourMappedRoundTrips)
 {
 	test::Temp_Dir dir;
 	// Palette colours in runs across rows, transparent pixels among them.
@@ -650,9 +679,9 @@ TEST_F(Tga_Test, colour_mapped_round_trips)
 	};
 	for (Case c : {Case{true, true, false}, Case{false, true, false}, Case{true, false, true}, Case{false, false, true}}) {
 		SCOPED_TRACE(std::to_string(c.rle) + std::to_string(c.palettes) + std::to_string(c.ignore));
-		gfx::save_rle = c.rle;
-		gfx::save_palettes = c.palettes;
-		gfx::ignore_palette = c.ignore;
+		gfx::Image::save_rle = c.rle;
+		gfx::Image::save_palettes = c.palettes;
+		gfx::Image::ignore_palette = c.ignore;
 		ASSERT_TRUE(gfx::save_tga(dir / "m.tga", stored.data(), {20, 15}, false));
 		Decoded d = read_file(dir / "m.tga");
 		ASSERT_TRUE(d.ok);
@@ -661,7 +690,7 @@ TEST_F(Tga_Test, colour_mapped_round_trips)
 	}
 }
 
-TEST_F(Tga_Test, write_failures)
+TEST_F(Tga_Test, WriteFailures)
 {
 	test::Temp_Dir dir;
 	Pixels big(256 * 256 * 4, 0);

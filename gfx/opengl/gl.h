@@ -1,5 +1,5 @@
-#ifndef QEL_GFX_GL_H
-#define QEL_GFX_GL_H
+#ifndef QEL_GFX_OPENGL_GL_H
+#define QEL_GFX_OPENGL_GL_H
 
 #include <string>
 #include <vector>

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/context.h"
+#include "audio/mixer.h"
 #include "audio_fixtures.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/sample.h"
+#include "qel/core/interp.h"
 #include "qel/core/quarn.h"
 
 using qel::audio::Sample;
@@ -56,31 +59,67 @@ std::vector<Uint8> bytes_of(const std::vector<T> &values)
 	return out;
 }
 
-// The spline of the resampler, in double.
-double hermite(double a, double b, double c, double d, double t)
-{
-	double t2 = t * t, t3 = t2 * t;
-	return (1.5 * t3 - 2.5 * t2 + 1) * b + (-0.5 * t3 + t2 - 0.5 * t) * a +
-		(-1.5 * t3 + 2 * t2 + 0.5 * t) * c + (0.5 * t3 - 0.5 * t2) * d;
-}
+// One instance as the mixing rules play it on the mono device.
+struct Expected {
+	std::vector<double> values; // interleaved, in -1..1
+	int channels = 1;
+	unsigned play_length = 0;
+	unsigned position = 0;
+	unsigned delay = 0;
+	bool loop = false;
+};
 
-// What the mixer should make of the first channel x (values in -1..1) of a
-// sample lasting play_length frames, at frame position of a pass that
-// started at pass_start.
-double resampled(const std::vector<double> &x, int channels, unsigned play_length, double position,
-	double pass_start)
+// The mono device's output of that instance alone over whole buffers, pass
+// by pass. A resampled pass starts with the spline interpolator (a million
+// steps from one frame to the next) through the frames around each
+// position, and keeps to the nearest frame from a position at the data's
+// first frames on. Neighbours are frames of the same channel, the first or
+// last one where the data ends; positions step by the ratio of the lengths
+// in double precision.
+std::vector<double> expected_output(Expected e, int buffers)
 {
-	const double step = static_cast<double>(x.size()) / play_length;
-	const size_t last = x.size() - 1;
-	double p = position * step;
-	size_t f = static_cast<size_t>(p);
-	// A pass that starts on the first frame is not interpolated.
-	if (static_cast<size_t>(pass_start * step) * channels <= 1) {
-		return x[f];
+	const size_t length = e.values.size() / e.channels;
+	const double step = static_cast<double>(length) / e.play_length;
+	auto value = [&](size_t frame) {
+		return e.values[std::min(frame, length - 1) * e.channels];
+	};
+	qel::math::I_Hermite hermite;
+	std::vector<double> out(static_cast<size_t>(buffers) * buffer, 0.0);
+	for (int b = 0; b < buffers; b++) {
+		double *to = &out[static_cast<size_t>(b) * buffer];
+		if (e.delay >= static_cast<unsigned>(buffer)) {
+			e.delay -= buffer;
+			continue;
+		}
+		unsigned o = e.delay;
+		e.delay = 0;
+		while (o < static_cast<unsigned>(buffer) && e.position < e.play_length) {
+			unsigned k = std::min(buffer - o, e.play_length - e.position);
+			const bool resampled = length != e.play_length;
+			bool interpolate = resampled;
+			for (unsigned i = 0; i < k; i++) {
+				double p = resampled ? (e.position + i) * step : e.position + i;
+				size_t f = static_cast<size_t>(p);
+				if (f * e.channels <= 1) {
+					interpolate = false;
+				}
+				if (!interpolate) {
+					to[o + i] = value(f);
+					continue;
+				}
+				hermite.start(static_cast<float>(value(f - 1)), static_cast<float>(value(f)),
+					static_cast<float>(value(f + 1)), static_cast<float>(value(f + 2)), 1000000);
+				hermite.interpolate(static_cast<int>((p - f) * 1000000));
+				to[o + i] = hermite.get_value();
+			}
+			e.position += k;
+			o += k;
+			if (e.loop && e.position >= e.play_length) {
+				e.position = 0;
+			}
+		}
 	}
-	int steps = static_cast<int>((p - f) * 1000000.0);
-	double t = (steps - 1) / 1000000.0;
-	return hermite(x[f - 1], x[f], x[std::min(f + 1, last)], x[std::min(f + 2, last)], t);
+	return out;
 }
 
 } // namespace
@@ -154,62 +193,69 @@ TEST_F(Mixer, HalfRateSampleIsResampledWithTheSpline)
 
 	const int buffers = 10000 / buffer + 2;
 	std::vector<float> out = mixer.frames(buffers);
-	std::vector<double> values(x.begin(), x.end());
-	for (double &v : values) {
-		v /= 32767.0;
+	Expected e;
+	for (Sint16 v : x) {
+		e.values.push_back(v / 32767.0);
 	}
+	e.play_length = 10000;
+	std::vector<double> expected = expected_output(e, buffers);
 	for (int i = 0; i < buffers * buffer; i++) {
-		double expected = i < 10000 ? resampled(values, 1, 10000, i, i / buffer * buffer) : 0.0;
-		ASSERT_NEAR(out[i], expected, 1e-6) << "frame " << i;
+		ASSERT_NEAR(out[i], expected[i], 1e-6) << "frame " << i;
 	}
 	EXPECT_TRUE(sample.is_done());
 }
 
 TEST_F(Mixer, ResamplesEveryLayoutAlike)
 {
-	struct Case { const char *what; SDL_AudioFormat format; int channels; double ratio; };
+	struct Case { const char *what; SDL_AudioFormat format; int channels; double ratio; unsigned delay; bool loop; };
 	Case cases[] = {
-		{"16-bit mono, up", AUDIO_S16LSB, 1, 2.0},
-		{"16-bit mono, down", AUDIO_S16LSB, 1, 0.75},
-		{"16-bit stereo, up", AUDIO_S16LSB, 2, 1.37},
-		{"16-bit stereo, down", AUDIO_S16LSB, 2, 0.4},
-		{"16-bit, three channels", AUDIO_S16LSB, 3, 1.61},
-		{"float mono", AUDIO_F32LSB, 1, 3.3},
-		{"float stereo", AUDIO_F32LSB, 2, 0.9},
-		{"float, three channels", AUDIO_F32LSB, 3, 2.2},
+		{"16-bit mono, up", AUDIO_S16LSB, 1, 2.0, 0, false},
+		{"16-bit mono, down", AUDIO_S16LSB, 1, 0.75, 0, false},
+		{"16-bit stereo, up", AUDIO_S16LSB, 2, 1.37, 0, false},
+		{"16-bit stereo, down", AUDIO_S16LSB, 2, 0.4, 0, false},
+		{"16-bit, three channels", AUDIO_S16LSB, 3, 1.61, 0, false},
+		{"float mono", AUDIO_F32LSB, 1, 3.3, 0, false},
+		{"float stereo", AUDIO_F32LSB, 2, 0.9, 0, false},
+		{"float, three channels", AUDIO_F32LSB, 3, 2.2, 0, false},
+		// Each loop starts a pass on the first frame again.
+		{"16-bit mono, delayed and looping", AUDIO_S16LSB, 1, 1.3, 700, true},
+		{"float stereo, delayed and looping", AUDIO_F32LSB, 2, 0.55, 300, true},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		const int frames = 1500;
 		std::vector<float> wave = test::sine(1234, 22050, frames, c.channels, 0.9f);
-		std::vector<double> first;
+		Expected e;
 		std::vector<Uint8> data;
 		if (c.format == AUDIO_S16LSB) {
 			std::vector<Sint16> s16 = test::to_s16(wave);
 			data = bytes_of(s16);
-			for (int i = 0; i < frames; i++) {
-				first.push_back(s16[i * c.channels] / 32767.0);
+			for (Sint16 v : s16) {
+				e.values.push_back(v / 32767.0);
 			}
 		}
 		else {
 			data = bytes_of(wave);
-			for (int i = 0; i < frames; i++) {
-				first.push_back(wave[i * c.channels]);
-			}
+			e.values.assign(wave.begin(), wave.end());
 		}
+		e.channels = c.channels;
+		e.play_length = static_cast<unsigned>(frames * c.ratio);
+		e.delay = c.delay;
+		e.loop = c.loop;
 		Mixer_Capture mixer;
 		Sample_Instance *instance = raw_instance(data, c.format, c.channels);
-		instance->play_length = static_cast<unsigned>(frames * c.ratio);
-		instance->loop = false;
+		instance->play_length = e.play_length;
+		instance->delay = e.delay;
+		instance->loop = e.loop;
 		Sample done_flag(ramp_wav(1), true);
 		instance->owner = &done_flag;
-		const int buffers = static_cast<int>(instance->play_length) / buffer + 1;
+		const int buffers = static_cast<int>(e.delay + e.play_length * (c.loop ? 2 : 1)) / buffer + 1;
 		std::vector<float> out = mixer.frames(buffers);
-		for (unsigned i = 0; i < instance->play_length; i++) {
-			ASSERT_NEAR(out[i], resampled(first, c.channels, instance->play_length, i, i / buffer * buffer), 2e-6)
-				<< "frame " << i;
+		std::vector<double> expected = expected_output(e, buffers);
+		for (int i = 0; i < buffers * buffer; i++) {
+			ASSERT_NEAR(out[i], expected[i], 2e-6) << "frame " << i;
 		}
-		EXPECT_TRUE(done_flag.is_done());
+		EXPECT_EQ(done_flag.is_done(), !c.loop);
 		Sample::stop_instance(instance);
 	}
 }
@@ -222,22 +268,21 @@ TEST_F(Mixer, LongSamplesStayInTune)
 	for (size_t i = 0; i < x.size(); i++) {
 		x[i] = static_cast<Sint16>(20000 * std::sin(i * 0.17));
 	}
-	std::vector<Uint8> data(x.size() * 2);
-	memcpy(data.data(), x.data(), data.size());
-	std::vector<double> values(x.begin(), x.end());
-	for (double &v : values) {
-		v /= 32767.0;
+	std::vector<Uint8> data = bytes_of(x);
+	Expected e;
+	for (Sint16 v : x) {
+		e.values.push_back(v / 32767.0);
 	}
+	e.play_length = 4 * static_cast<unsigned>(x.size());
+	e.position = e.play_length - 3 * buffer;
 	Mixer_Capture mixer;
 	Sample_Instance *instance = raw_instance(data, AUDIO_S16LSB);
-	instance->play_length = 4 * instance->length;
-	instance->position = instance->play_length - 3 * buffer;
-	double start = instance->position;
+	instance->play_length = e.play_length;
+	instance->position = e.position;
 	std::vector<float> out = mixer.frames(2);
+	std::vector<double> expected = expected_output(e, 2);
 	for (int i = 0; i < 2 * buffer; i++) {
-		double pass_start = start + i / buffer * buffer;
-		ASSERT_NEAR(out[i], resampled(values, 1, instance->play_length, start + i, pass_start), 1e-6)
-			<< "frame " << i;
+		ASSERT_NEAR(out[i], expected[i], 1e-6) << "frame " << i;
 	}
 	qel::audio::Sample::stop_instance(instance);
 }
@@ -268,6 +313,27 @@ TEST_F(Mixer, VolumesMultiply)
 			ASSERT_EQ(out[i], ramp(i) * c.factor) << "frame " << i;
 		}
 	}
+}
+
+TEST_F(Mixer, VolumeSetThroughItsConfigurationNodeReachesPlayingEffects)
+{
+	test::stop_audio();
+	qel::util::JSON::Node *node = test::configure_sfx_volume(0.5);
+	ASSERT_TRUE(node);
+	ASSERT_TRUE(test::start_audio());
+	Sample sample(ramp_wav(buffer), true);
+	ASSERT_TRUE(sample.play(true));
+	Mixer_Capture mixer;
+	EXPECT_EQ(mixer.next()[10], ramp(10) * 0.5f);
+	// As the settings overlay sets it: no play in between.
+	node->set_double(0.25);
+	EXPECT_EQ(qel::quarn::sfx_volume, 0.25);
+	EXPECT_EQ(mixer.next()[10], ramp(10) * 0.25f);
+	// Written directly, it counts from the next play on.
+	qel::quarn::sfx_volume = 1.0;
+	EXPECT_EQ(mixer.next()[10], ramp(10) * 0.25f);
+	ASSERT_TRUE(sample.play(true));
+	EXPECT_EQ(mixer.next()[10], ramp(10));
 }
 
 TEST_F(Mixer, DecodesEveryDataFormat)

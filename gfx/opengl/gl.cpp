@@ -1,4 +1,4 @@
-#include "qel/gfx/gl.h"
+#include "gfx/opengl/gl.h"
 
 #include <cstdio>
 #include <cstring>

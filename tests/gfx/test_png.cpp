@@ -8,7 +8,7 @@
 #include <zlib.h>
 
 #include "image_files_support.h"
-#include "qel/gfx/image_files.h"
+#include "qel/gfx/png.h"
 #include "test_support.h"
 
 using namespace qel;
@@ -243,7 +243,7 @@ bool any_alpha(const Pixels &rgba)
 	return false;
 }
 
-TEST(Read_Png, every_colour_type_and_depth_and_its_interlaced_twin)
+TEST(Read_Png, EveryColourTypeAndDepthAndItsInterlacedTwin)
 {
 	const qel::util::Size<int> sizes[] = {{13, 11}, {1, 1}, {3, 2}, {1, 9}, {9, 1}};
 	for (const Format &f : formats) {
@@ -270,7 +270,7 @@ TEST(Read_Png, every_colour_type_and_depth_and_its_interlaced_twin)
 	}
 }
 
-TEST(Read_Png, premultiplies_and_bounds_count_stored_rows)
+TEST(Read_Png, PremultipliesAndBoundsCountStoredRows)
 {
 	const uint8_t T[4] = {90, 80, 70, 0};
 	const uint8_t H[4] = {200, 100, 50, 128};
@@ -296,7 +296,7 @@ TEST(Read_Png, premultiplies_and_bounds_count_stored_rows)
 	EXPECT_TRUE(d.alpha_present);
 }
 
-TEST(Read_Png, bounds_and_transparency_of_whole_pictures)
+TEST(Read_Png, BoundsAndTransparencyOfWholePictures)
 {
 	struct Case {
 		const char *name;
@@ -325,7 +325,7 @@ TEST(Read_Png, bounds_and_transparency_of_whole_pictures)
 	}
 }
 
-TEST(Read_Png, palette_out_parameter)
+TEST(Read_Png, PaletteOutParameter)
 {
 	Png_Spec spec = {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 2}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
 		{}, false, {}};
@@ -347,7 +347,7 @@ TEST(Read_Png, palette_out_parameter)
 	}
 }
 
-TEST(Read_Png, out_parameters_may_be_null)
+TEST(Read_Png, OutParametersMayBeNull)
 {
 	std::string bytes = encode_rgba({1, 1, {1, 2, 3, 4}});
 	SDL_RWops *file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -378,7 +378,7 @@ std::string ihdr(uint32_t w, uint32_t h)
 	return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5));
 }
 
-TEST(Read_Png, files_it_cannot_read_answer_null)
+TEST(Read_Png, FilesItCannotReadAnswerNull)
 {
 	Picture p = {6, 5, {}};
 	for (int i = 0; i < 30; i++) {
@@ -416,7 +416,16 @@ TEST(Read_Png, files_it_cannot_read_answer_null)
 	EXPECT_EQ(gfx::read_png(nullptr, size, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST(Read_Png, wide_pictures_within_the_pixel_limit_are_read)
+TEST(Read_Png, AHeaderClaimingMoreThanTheFileHoldsAnswersNull)
+{
+	// 8192 by 8192 is within the pixel limit, but a few bytes of data cannot
+	// make 256 MiB of pixels.
+	std::string cut = ihdr(8192, 8192) + chunk("IDAT", std::string(20, '\0'));
+	EXPECT_LT(cut.size(), 80u);
+	EXPECT_FALSE(decode(cut).ok);
+}
+
+TEST(Read_Png, WidePicturesWithinThePixelLimitAreRead)
 {
 	Png_Spec wide = {20000, 2, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, {}, false, {}};
 	wide.samples.assign(40000, 77);
@@ -452,7 +461,7 @@ Decoded read_file(const std::string &path)
 	return d;
 }
 
-TEST(Save_Png, written_files_read_back)
+TEST(Save_Png, WrittenFilesReadBack)
 {
 	test::Temp_Dir dir;
 	const qel::util::Size<int> sizes[] = {{1, 1}, {7, 5}, {64, 3}};
@@ -478,7 +487,7 @@ TEST(Save_Png, written_files_read_back)
 }
 
 // What an image save does: the kept pixels, top row first, in straight colour.
-TEST(Save_Png, straight_colour_round_trip_gives_back_the_read_pixels)
+TEST(Save_Png, StraightColourRoundTripGivesBackTheReadPixels)
 {
 	test::Temp_Dir dir;
 	Decoded first = decode(encode_rgba(sample_picture(16, 16)));
@@ -491,7 +500,7 @@ TEST(Save_Png, straight_colour_round_trip_gives_back_the_read_pixels)
 	EXPECT_EQ(again.pixels, first.pixels);
 }
 
-TEST(Save_Png, unpremultiply_inverts_every_premultiplied_value)
+TEST(Save_Png, UnpremultiplyInvertsEveryPremultipliedValue)
 {
 	for (int a = 0; a < 256; a++) {
 		for (int c = 0; c < 256; c++) {
@@ -506,7 +515,7 @@ TEST(Save_Png, unpremultiply_inverts_every_premultiplied_value)
 	}
 }
 
-TEST(Save_Png, failures_answer_false_and_leave_no_file_open)
+TEST(Save_Png, FailuresAnswerFalseAndLeaveNoFileOpen)
 {
 	test::Temp_Dir dir;
 	Pixels big(512 * 512 * 4);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
+#include "allocations.h"
 #include "audio_fixtures.h"
 #include "qel/audio/flac.h"
 #include "qel/audio/vorbis.h"
+#include "qel/core/quarn.h"
 
 using qel::audio::decode_flac;
 using qel::audio::decode_vorbis;
@@ -92,6 +94,19 @@ std::vector<std::string> pages_with_serial(const std::string &file, Uint32 seria
 		pages.push_back(page);
 	}
 	return pages;
+}
+
+// The FLAC file with another total of samples in its STREAMINFO: the low
+// 36 bits of bytes 13..17 of the block.
+std::string with_total(std::string file, Uint64 total)
+{
+	unsigned char *info = reinterpret_cast<unsigned char *>(&file[8]);
+	info[13] = static_cast<unsigned char>((info[13] & 0xf0) | ((total >> 32) & 0x0f));
+	info[14] = static_cast<unsigned char>(total >> 24);
+	info[15] = static_cast<unsigned char>(total >> 16);
+	info[16] = static_cast<unsigned char>(total >> 8);
+	info[17] = static_cast<unsigned char>(total);
+	return file;
 }
 
 std::string flac_bytes(const std::vector<Sint16> &samples)
@@ -270,7 +285,6 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 	std::string good = test::make_flac(44100, 2, test::to_s32(tone));
 	test::Flac_Options unseekable;
 	unseekable.seekable = false;
-	std::string no_md5 = test::make_flac(44100, 2, test::to_s32(tone), unseekable);
 
 	std::string corrupt = good;
 	corrupt[corrupt.size() / 2] ^= 0x40;
@@ -281,17 +295,7 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 	// file made without a total, cut at a frame boundary, and claim one.
 	std::vector<Sint16> two_blocks(tone.begin(), tone.begin() + 4096 * 2 * 2);
 	std::string short_stream = test::make_flac(44100, 2, test::to_s32(two_blocks), unseekable);
-	std::string cut = short_stream.substr(0, short_stream.size());
-	{
-		// Total samples: the low 36 bits of bytes 13..17 of STREAMINFO.
-		unsigned char *info = reinterpret_cast<unsigned char *>(&cut[8]);
-		Uint64 total = 3 * 4096;
-		info[13] = static_cast<unsigned char>((info[13] & 0xf0) | ((total >> 32) & 0x0f));
-		info[14] = static_cast<unsigned char>(total >> 24);
-		info[15] = static_cast<unsigned char>(total >> 16);
-		info[16] = static_cast<unsigned char>(total >> 8);
-		info[17] = static_cast<unsigned char>(total);
-	}
+	std::string cut = with_total(short_stream, 3 * 4096);
 
 	// STREAMINFO says 24 bits over frames of 16: the bits per sample are
 	// the 5 bits after the rate and channel count.
@@ -315,7 +319,6 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 	struct Case { const char *what; std::string file; const char *message; };
 	Case cases[] = {
 		{"truncated", good.substr(0, good.size() * 2 / 3), "FLAC decoding failed: "},
-		{"truncated, no MD5", no_md5.substr(0, no_md5.size() * 2 / 3), "FLAC decoding failed: "},
 		{"corrupt frame", corrupt, "FLAC decoding failed: "},
 		{"wrong MD5", wrong_md5, "FLAC decoding failed: MD5 signature mismatch.\n"},
 		{"ends before its total", cut,
@@ -337,4 +340,72 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 		EXPECT_FALSE(d.data);
 		EXPECT_EQ(d.message.compare(0, strlen(c.message), c.message), 0) << d.message;
 	}
+}
+
+TEST(Flac, BytesAfterTheLastFrameAreLoggedAndLeftOut)
+{
+	std::vector<Sint16> tone = test::to_s16(test::sine(440, 44100, 20000, 2, 0.9f));
+	std::string good = test::make_flac(44100, 2, test::to_s32(tone));
+	// "TAG", title, artist, album, year, comment, and genre 255 (none).
+	std::string id3 = "TAG" + std::string(125, '\0');
+	id3.replace(3, 6, "A tone");
+	id3.replace(93, 4, "2024");
+	id3[127] = '\xff';
+	struct Case { const char *what; std::string file; };
+	Case cases[] = {
+		{"an ID3v1 tag", good + id3},
+		{"64 zero bytes", good + std::string(64, '\0')},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		qel::quarn::error_level = 3;
+		test::Stdout_Capture capture;
+		Decoded d = flac(c.file);
+		std::string log = capture.stop();
+		ASSERT_TRUE(d.data) << d.message;
+		expect_spec(d.spec, 44100, 2);
+		ASSERT_EQ(d.spec.size, tone.size() * 2);
+		EXPECT_EQ(std::string(d.data.get(), d.spec.size), flac_bytes(tone));
+		EXPECT_NE(log.find("Got FLAC error: FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC\n"), std::string::npos)
+			<< log;
+	}
+	// A damaged frame in the middle is still refused, whatever follows.
+	std::string corrupt = good + id3;
+	corrupt[good.size() / 2] ^= 0x40;
+	Decoded d = flac(corrupt);
+	EXPECT_FALSE(d.data);
+	EXPECT_EQ(d.message.rfind("FLAC decoding failed: ", 0), 0u) << d.message;
+}
+
+TEST(Flac, AnnouncedLengthReservesNoMoreThanTheInputCanFill)
+{
+	// Two blocks of frames under a STREAMINFO that announces 2^36 - 1
+	// samples: about 64 GiB of output.
+	std::vector<Sint16> tone = test::to_s16(test::sine(440, 44100, 2 * 4096, 2));
+	test::Flac_Options unseekable;
+	unseekable.seekable = false;
+	std::string file = with_total(test::make_flac(44100, 2, test::to_s32(tone), unseekable),
+		(Uint64(1) << 36) - 1);
+	test::Allocation_Watch watch;
+	Decoded d = flac(file);
+	EXPECT_FALSE(d.data);
+	EXPECT_EQ(d.message, "FLAC decoding failed: the stream ends after 8192 of its 68719476735 samples.\n");
+	EXPECT_LT(watch.largest(), 64 * file.size());
+}
+
+TEST(Flac, CutStreamWithoutTotalOrSignatureKeepsItsWholeFrames)
+{
+	// Nothing tells such a stream from a shorter one: it ends with its last
+	// whole frame.
+	std::vector<Sint16> tone = test::to_s16(test::sine(440, 44100, 44100, 2));
+	test::Flac_Options unseekable;
+	unseekable.seekable = false;
+	std::string file = test::make_flac(44100, 2, test::to_s32(tone), unseekable);
+	Decoded d = flac(file.substr(0, file.size() * 2 / 3));
+	ASSERT_TRUE(d.data) << d.message;
+	expect_spec(d.spec, 44100, 2);
+	EXPECT_EQ(d.frames() % 4096, 0u);
+	EXPECT_GT(d.frames(), 44100u / 2);
+	EXPECT_LT(d.frames(), 44100u);
+	EXPECT_EQ(std::string(d.data.get(), d.spec.size), flac_bytes(tone).substr(0, d.spec.size));
 }

@@ -1,5 +1,5 @@
-#ifndef QEL_GFX_DEVICE_H
-#define QEL_GFX_DEVICE_H
+#ifndef QEL_GFX_PRIVATE_DEVICE_H
+#define QEL_GFX_PRIVATE_DEVICE_H
 
 namespace qel {
 namespace gfx {

@@ -1,0 +1,20 @@
+#ifndef QEL_GFX_PRIVATE_IMAGE_H
+#define QEL_GFX_PRIVATE_IMAGE_H
+
+#include <cstddef>
+
+#include "qel/core/types.h"
+
+namespace qel {
+namespace gfx {
+namespace internal {
+
+// The bytes of a texture of that size; util::Error for a negative size or
+// one beyond what the readers accept.
+size_t image_bytes(util::Size<int> size);
+
+} // namespace internal
+} // namespace gfx
+} // namespace qel
+
+#endif

@@ -1,0 +1,226 @@
+// The cases of images that both back ends have, on each of them.
+#include <gtest/gtest.h>
+
+#include "back_ends.h"
+#include "images_support.h"
+#include "qel/core/quarn.h"
+#include "qel/gfx/image.h"
+#include "qel/gfx/shader.h"
+
+using namespace qel;
+using gfx::Image;
+using test::Picture;
+using test::Pixels;
+
+namespace {
+
+class Images : public test::Back_End_Test {
+protected:
+	void SetUp() override
+	{
+		Back_End_Test::SetUp();
+		if (HasFatalFailure()) {
+			return;
+		}
+		quarn::linear_filtering = false;
+		quarn::real_screen_size = {64, 32};
+		quarn::current_shader = nullptr;
+		if (!opengl()) {
+			ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &gfx::internal::gfx_context.render_target),
+				D3D_OK);
+			gfx::internal::gfx_context.depth_stencil_buffer = nullptr;
+		}
+		gfx::Shader::static_start();
+		Image::static_start();
+	}
+
+	void TearDown() override
+	{
+		EXPECT_TRUE(Image::loaded_images.empty());
+		if (opengl()) {
+			EXPECT_EQ(gfx::bound_fbo, 0u);
+		}
+		else {
+			EXPECT_EQ(Image::d3d_video_texture_count, 0);
+			EXPECT_EQ(Image::d3d_system_texture_count, 0);
+			EXPECT_EQ(Image::d3d_depth_buffer_count, 0);
+			EXPECT_EQ(Image::d3d_surface_level_count, 0);
+			IDirect3DSurface9 *&back = gfx::internal::gfx_context.render_target;
+			if (back) {
+				back->Release();
+				back = nullptr;
+			}
+			device->SetDepthStencilSurface(nullptr);
+		}
+		quarn::current_shader = nullptr;
+		Back_End_Test::TearDown();
+	}
+
+	static Pixels texture_of(Image &image)
+	{
+		util::Size<int> s = image.internal_data->size;
+		return test::buffer_of(Image::read_texture(&image), size_t(s.w) * s.h * 4);
+	}
+
+	template <typename F> static F gl(const char *name)
+	{
+		return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+	}
+
+	static GLint get_integer(GLenum what)
+	{
+		GLint value[4] = {-1, -1, -1, -1};
+		gl<decltype(&glGetIntegerv)>("glGetIntegerv")(what, value);
+		return value[0];
+	}
+
+	static D3DSURFACE_DESC desc_of(IDirect3DTexture9 *texture)
+	{
+		D3DSURFACE_DESC desc = {};
+		texture->GetLevelDesc(0, &desc);
+		return desc;
+	}
+
+	// The engine pixel at device row y, column x.
+	static Pixels device_pixel(IDirect3DTexture9 *texture, UINT x, UINT y)
+	{
+		D3DCOLOR c = texture->level0()->pixel(x, y);
+		return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)};
+	}
+
+	test::Configuration configuration;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, Images, ::testing::Values(test::Back_End::opengl, test::Back_End::direct3d),
+	test::back_end_name);
+
+TEST_P(Images, TargetsUploadAndReadBackAnAsymmetricPicture)
+{
+	Picture p = test::asymmetric();
+	Image target({3, 2}, p.rgba.data());
+	Image::Internal *record = target.internal_data;
+	EXPECT_FALSE(target.flipped);
+	EXPECT_TRUE(record->is_target);
+	EXPECT_TRUE(record->alpha_present);
+	EXPECT_EQ(texture_of(target), p.rgba);
+
+	if (opengl()) {
+		EXPECT_NE(record->fbo, 0u);
+		EXPECT_NE(record->depth_renderbuffer, 0u);
+
+		// Nearest filtering, clamped at the edges.
+		GLint value = 0;
+		auto parameter = gl<decltype(&glGetTexParameteriv)>("glGetTexParameteriv");
+		gfx::glBindTexture_ptr(GL_TEXTURE_2D, target.get_opengl_texture());
+		for (GLenum name : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {
+			parameter(GL_TEXTURE_2D, name, &value);
+			EXPECT_EQ(value, GL_NEAREST);
+		}
+		parameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+		EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+
+		// A second upload to the same record makes nothing.
+		GLuint texture = target.get_opengl_texture();
+		Pixels other(24, 7);
+		record->upload(other.data());
+		EXPECT_EQ(target.get_opengl_texture(), texture);
+		EXPECT_EQ(texture_of(target), p.rgba);
+
+		Image::create_depth_buffer = false;
+		Image plain(util::Size<int>{3, 2});
+		EXPECT_EQ(plain.internal_data->depth_renderbuffer, 0u);
+		Image::create_depth_buffer = true;
+		Image::create_stencil_buffer = true;
+		Image stencilled(util::Size<int>{3, 2});
+		EXPECT_TRUE(stencilled.internal_data->with_stencil_buffer);
+		EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
+	}
+	else {
+		ASSERT_NE(record->video_texture, nullptr);
+		ASSERT_NE(record->system_texture, nullptr);
+		EXPECT_EQ(desc_of(record->video_texture).Pool, D3DPOOL_DEFAULT);
+		EXPECT_EQ(desc_of(record->video_texture).Usage, D3DUSAGE_RENDERTARGET);
+		EXPECT_EQ(desc_of(record->system_texture).Pool, D3DPOOL_SYSTEMMEM);
+		EXPECT_EQ(Image::d3d_video_texture_count, 1);
+		EXPECT_EQ(Image::d3d_system_texture_count, 1);
+
+		// Targets are drawn top row first in memory: the last stored row goes
+		// first, and reading back gives the stored order again.
+		EXPECT_EQ(device_pixel(record->video_texture, 0, 0), Pixels(p.rgba.begin() + 12, p.rgba.begin() + 16));
+		EXPECT_EQ(device_pixel(record->video_texture, 0, 1), Pixels(p.rgba.begin(), p.rgba.begin() + 4));
+
+		Image undefined({3, 2}, nullptr);
+		EXPECT_NE(undefined.internal_data->video_texture, nullptr) << "made, with nothing copied";
+	}
+
+	Image cleared(util::Size<int>{3, 2});
+	EXPECT_EQ(texture_of(cleared), Pixels(24, 0));
+}
+
+TEST_P(Images, DrawingGoesIntoTheTargetAndBack)
+{
+	Image target(util::Size<int>{3, 2});
+	IDirect3DSurface9 *back = gfx::internal::gfx_context.render_target;
+	target.set_target();
+	Image::Internal *record = target.internal_data;
+
+	// (0, 0) is the top-left corner, (w, h) the bottom-right one.
+	glm::vec4 top_left = gfx::internal::proj * gfx::internal::modelview * glm::vec4(0, 0, 0, 1);
+	glm::vec4 bottom_right = gfx::internal::proj * glm::vec4(3, 2, 0, 1);
+	EXPECT_FLOAT_EQ(top_left.x, -1.0f);
+	EXPECT_FLOAT_EQ(top_left.y, 1.0f);
+	EXPECT_FLOAT_EQ(bottom_right.x, 1.0f);
+	EXPECT_FLOAT_EQ(bottom_right.y, -1.0f);
+
+	Pixels expected;
+	if (opengl()) {
+		EXPECT_EQ(gfx::bound_fbo, record->fbo);
+		EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), GLint(record->fbo));
+		GLint viewport[4];
+		gl<decltype(&glGetIntegerv)>("glGetIntegerv")(GL_VIEWPORT, viewport);
+		EXPECT_EQ(viewport[2], 3);
+		EXPECT_EQ(viewport[3], 2);
+		EXPECT_EQ(get_integer(GL_SCISSOR_TEST), GL_FALSE);
+
+		gfx::glClearColor_ptr(0.0f, 0.0f, 1.0f, 1.0f);
+		gfx::glClear_ptr(GL_COLOR_BUFFER_BIT);
+		target.release_target();
+		EXPECT_EQ(gfx::bound_fbo, 0u);
+		EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
+		for (int i = 0; i < 6; i++) {
+			expected.insert(expected.end(), {0, 0, 255, 255});
+		}
+	}
+	else {
+		ASSERT_NE(record->render_target, nullptr);
+		EXPECT_EQ(gfx::internal::gfx_context.render_target, nullptr);
+		EXPECT_EQ(device->render_target(), record->render_target);
+		EXPECT_EQ(device->render_target(), record->video_texture->level0());
+		EXPECT_EQ(device->depth_stencil_surface(), record->depth_stencil_buffer);
+		EXPECT_EQ(gfx::bound_depth_buffer, record->depth_stencil_buffer);
+		EXPECT_TRUE(gfx::depth_buffer_bound);
+		EXPECT_EQ(device->viewport().Width, 3u);
+		EXPECT_EQ(device->viewport().Height, 2u);
+		EXPECT_EQ(device->render_state(D3DRS_SCISSORTESTENABLE), 0u);
+		EXPECT_EQ(Image::d3d_surface_level_count, 1);
+
+		// Blue everywhere, red on the picture's top row.
+		device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 255), 1.0f, 0);
+		RECT top = {0, 0, 3, 1};
+		device->Clear(1, &top, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 255, 0, 0), 1.0f, 0);
+		target.release_target();
+		EXPECT_EQ(record->render_target, nullptr);
+		EXPECT_EQ(Image::d3d_surface_level_count, 0);
+		EXPECT_EQ(gfx::internal::gfx_context.render_target, back);
+		EXPECT_EQ(device->render_target(), back);
+		for (int i = 0; i < 3; i++) {
+			expected.insert(expected.end(), {0, 0, 255, 255});
+		}
+		for (int i = 0; i < 3; i++) {
+			expected.insert(expected.end(), {255, 0, 0, 255});
+		}
+	}
+	EXPECT_EQ(texture_of(target), expected) << "as OpenGL reads it";
+}
