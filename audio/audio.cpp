@@ -117,6 +117,8 @@ bool start()
 			util::infomsg("audio::start failed: %s\n", SDL_GetError());
 			audio_context.mute = true;
 			audio_context.device_spec = SDL_AudioSpec();
+			// Pieces still load without a device.
+			MML::static_start();
 			return false;
 		}
 		const SDL_AudioSpec &granted = audio_context.device_spec;

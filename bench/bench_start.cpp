@@ -1,117 +1,79 @@
-// The engine's start and end as the extraction tool makes them (the static
-// phase, a hidden 100 by 100 window with its OpenGL context, the built-in
-// shaders and the first black frame, then everything torn down) beside a
-// bare program that only initialises SDL's video, opens one hidden window
-// with an OpenGL context and quits. Goal: the engine within 1.5 times the
-// bare program. The engine asks for four samples a pixel by default, so
-// each side is also run with the other's multisampling.
+// The engine's whole start and end, as the extraction tool makes them on a
+// one-member archive, beside the bare program (bare_start.cpp): SDL's video
+// and audio, a hidden 100 by 100 window with a four-sample OpenGL context,
+// one cleared frame. Both run as child processes, taking turns; the medians
+// of wall time and peak memory are set beside each other. Goal: the tool
+// within 1.3 times the bare program in both.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include <SDL2/SDL.h>
-
-#include "qel/core/quarn.h"
-
-using namespace qel;
+#include "process_run.h"
+#include "test_support.h"
+#include "zok_writer.h"
 
 namespace {
 
-void bare(benchmark::State &state, int samples)
+struct Samples {
+	std::vector<double> seconds;
+	std::vector<long> peak_kb;
+};
+
+test::Temp_Dir *work;
+Samples tool_samples, bare_samples;
+
+void measure(benchmark::State &state, const std::vector<std::string> &command, Samples &samples)
 {
 	for (auto _ : state) {
-		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-			state.SkipWithError(SDL_GetError());
+		bench::Process_Run r = bench::run_process(command, work->path());
+		if (!r.ok()) {
+			state.SkipWithError("the program failed");
 			break;
 		}
-		if (samples > 0) {
-			SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-			SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-		}
-		SDL_Window *window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 100, 100,
-			SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-		SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-		if (!context) {
-			state.SkipWithError(SDL_GetError());
-			break;
-		}
-		SDL_GL_DeleteContext(context);
-		SDL_DestroyWindow(window);
-		SDL_Quit();
+		state.SetIterationTime(r.seconds);
+		samples.seconds.push_back(r.seconds);
+		samples.peak_kb.push_back(r.peak_kb);
 	}
+	state.counters["peak_MiB"] = bench::median(samples.peak_kb) / 1024.0;
 }
 
-void BM_bare_sdl_window(benchmark::State &state)
+void BM_tool(benchmark::State &state)
 {
-	bare(state, 0);
+	test::remove_tree(work->path() + "/data");
+	measure(state, {QEL_TOOL_PATH}, tool_samples);
 }
 
-// Like for like with the engine's default: four samples a pixel.
-void BM_bare_sdl_window_4_samples(benchmark::State &state)
+void BM_bare(benchmark::State &state)
 {
-	bare(state, 4);
-}
-
-void engine(benchmark::State &state, const std::vector<std::string> &args)
-{
-	quarn::set_arguments(args);
-	for (auto _ : state) {
-		quarn::static_start_all(0);
-		quarn::hide_window = true;
-		quarn::log_tags = false;
-		quarn::error_level = 0;
-		quarn::start_all(100, 100, false, 100, 100);
-		quarn::end_all();
-		quarn::static_end_all();
-	}
-}
-
-void BM_engine(benchmark::State &state)
-{
-	engine(state, {"bench_start"});
-}
-
-// The same without the four-sample buffers that the engine asks for by default.
-void BM_engine_without_multisampling(benchmark::State &state)
-{
-	engine(state, {"bench_start", "-multisampling"});
-}
-
-// And without the audio device, whose thread the dummy driver ends only at
-// its next wake-up.
-void BM_engine_without_multisampling_muted(benchmark::State &state)
-{
-	engine(state, {"bench_start", "-multisampling", "+mute"});
+	measure(state, {QEL_BARE_START_PATH}, bare_samples);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-	setenv("SDL_VIDEODRIVER", "offscreen", 0);
-	setenv("SDL_AUDIODRIVER", "dummy", 0);
-	// A folder of its own: the engine looks for its archive where it runs.
-	char folder[] = "/tmp/bench_start.XXXXXX";
-	if (!mkdtemp(folder) || chdir(folder) != 0) {
-		perror("bench_start");
-		return 1;
-	}
 	benchmark::Initialize(&argc, argv);
-	for (auto *b : {
-		benchmark::RegisterBenchmark("bare_sdl_window", BM_bare_sdl_window),
-		benchmark::RegisterBenchmark("bare_sdl_window_4_samples", BM_bare_sdl_window_4_samples),
-		benchmark::RegisterBenchmark("engine", BM_engine),
-		benchmark::RegisterBenchmark("engine_without_multisampling", BM_engine_without_multisampling),
-		benchmark::RegisterBenchmark("engine_without_multisampling_muted", BM_engine_without_multisampling_muted),
-	}) {
-		b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+	work = new test::Temp_Dir();
+	test::write_file(work->path() + "/start.zok", test::make_zok({{"one.txt", "one"}}));
+	// Turns of a few runs each, so a load that comes and goes meets both.
+	for (int turn = 0; turn < 4; turn++) {
+		benchmark::RegisterBenchmark("zok_extract_start_and_end", BM_tool)
+			->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+		benchmark::RegisterBenchmark("bare_start_and_end", BM_bare)
+			->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 	}
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	rmdir(folder);
+	if (!tool_samples.seconds.empty() && !bare_samples.seconds.empty()) {
+		double tool_ms = bench::median(tool_samples.seconds) * 1000, bare_ms = bench::median(bare_samples.seconds) * 1000;
+		double tool_mib = bench::median(tool_samples.peak_kb) / 1024.0, bare_mib = bench::median(bare_samples.peak_kb) / 1024.0;
+		printf("medians of %zu runs each: wall %.1f ms against %.1f ms, ratio %.2f; "
+			"peak %.1f MiB against %.1f MiB, ratio %.2f (goal: both within 1.3)\n",
+			tool_samples.seconds.size(), tool_ms, bare_ms, tool_ms / bare_ms, tool_mib, bare_mib, tool_mib / bare_mib);
+	}
+	delete work;
 	return 0;
 }

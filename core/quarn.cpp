@@ -1,5 +1,6 @@
 #include "qel/core/quarn.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "qel/audio/audio.h"
@@ -18,6 +19,8 @@ namespace qel {
 namespace quarn {
 
 namespace {
+
+std::atomic<bool> exit_requested(false);
 
 const Uint32 default_sdl_flags = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO |
 	SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER;
@@ -48,7 +51,7 @@ void reset_run_state()
 	cursor_hotspot = {0, 0};
 	guis.clear();
 	joystick_was_connected = false;
-	last_mouse_event = SDL_GetTicks();
+	last_mouse_event = get_ticks();
 	joystick_disconnect_callback = nullptr;
 }
 
@@ -70,7 +73,19 @@ void delete_archive()
 std::vector<std::string> argument_strings;
 std::vector<char *> argument_pointers;
 
+Uint32 (*tick_function)() = SDL_GetTicks;
+
 } // namespace
+
+Uint32 get_ticks()
+{
+	return tick_function();
+}
+
+void set_tick_function(Uint32 (*ticks)())
+{
+	tick_function = ticks ? ticks : SDL_GetTicks;
+}
 
 void set_arguments(const std::vector<std::string> &args)
 {
@@ -178,6 +193,7 @@ bool start_all(int w, int h, bool force_integer_scaling, int window_w, int windo
 
 void end()
 {
+	exit_if_requested();
 	// A screen's destructor may look at the stack, so read it afresh.
 	for (size_t i = 0; i < guis.size(); i++) {
 		delete guis[i];
@@ -214,6 +230,22 @@ void static_end_all()
 	gfx::static_end();
 	SDL_Quit();
 	util::static_end();
+}
+
+void request_exit()
+{
+	if (!exit_requested.exchange(true)) {
+		SDL_Event quit = {};
+		quit.type = SDL_QUIT;
+		SDL_PushEvent(&quit);
+	}
+}
+
+void exit_if_requested()
+{
+	if (exit_requested) {
+		exit(0);
+	}
 }
 
 } // namespace quarn

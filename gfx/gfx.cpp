@@ -11,6 +11,7 @@
 #include "gfx/d3d9/window.h"
 #include "gfx/device.h"
 #include "gfx/icons.h"
+#include "gfx/image.h"
 #include "gfx/opengl/gfx.h"
 #include "gfx/opengl/window.h"
 #include "gfx/window.h"
@@ -93,17 +94,13 @@ void start_video(int w, int h, bool force_integer_scaling, int window_w, int win
 
 	gfx_context.plasma_image = gen_plasma(util::rand(0, 10000), 1.0f, 0.0f, quarn::white);
 
+	// Its 64 MiB of texture and its depth buffer are made when a screen
+	// transition first uses it, not at every start.
 	delete gfx_context.work_image;
 	gfx_context.work_image = nullptr;
 	bool depth = Image::create_depth_buffer;
 	Image::create_depth_buffer = true;
-	try {
-		gfx_context.work_image = new Image(util::Size<int>{work_image_size, work_image_size});
-	}
-	catch (util::Error &) {
-		Image::create_depth_buffer = depth;
-		throw;
-	}
+	gfx_context.work_image = new Image(util::Size<int>{work_image_size, work_image_size}, internal::First_Use());
 	Image::create_depth_buffer = depth;
 
 	SDL_DisplayMode mode;

@@ -104,7 +104,7 @@ Image::Internal::Internal()
 	opengl_texture(0), fbo(0), depth_renderbuffer(0), parent(nullptr), offset{0, 0},
 	opaque_top_left{-1, -1}, opaque_bottom_right{-1, -1},
 	with_depth_buffer(Image::create_depth_buffer), with_stencil_buffer(Image::create_stencil_buffer),
-	alpha_present(false)
+	alpha_present(false), waits_for_first_use(false)
 {
 }
 
@@ -191,11 +191,23 @@ Image::Image(const std::string &filename, bool is_full_path, bool from_filesyste
 	reload(from_filesystem);
 }
 
+// Without pixels the target is cleared: no zero buffer is made or uploaded.
 Image::Image(util::Size<int> size) : size(size), flipped(false)
 {
-	std::vector<unsigned char> zero(internal::image_bytes(size), 0);
-	internal_data = new Internal(zero.data(), size, true);
+	internal_data = new Internal(nullptr, size, true);
 	internal_data->alpha_present = true;
+}
+
+Image::Image(util::Size<int> size, const internal::First_Use &) : size(size), flipped(false)
+{
+	internal::image_bytes(size);
+	internal_data = new Internal();
+	internal_data->filename = not_loaded;
+	internal_data->size = size;
+	internal_data->refcount = 1;
+	internal_data->is_target = true;
+	internal_data->alpha_present = true;
+	internal_data->waits_for_first_use = true;
 }
 
 Image::Image(util::Size<int> size, unsigned char *pixels) : size(size), flipped(false)
@@ -357,7 +369,11 @@ util::Point<int> Image::get_offset()
 GLuint Image::get_opengl_texture()
 {
 	Internal *record = get_root()->internal_data;
-	return record ? record->opengl_texture : 0;
+	if (!record) {
+		return 0;
+	}
+	record->make_on_first_use();
+	return record->opengl_texture;
 }
 
 unsigned char *Image::get_loaded_data()

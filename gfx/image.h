@@ -13,6 +13,9 @@ namespace internal {
 // one beyond what the readers accept.
 size_t image_bytes(util::Size<int> size);
 
+// The tag of render targets made at their first use.
+struct First_Use {};
+
 } // namespace internal
 } // namespace gfx
 } // namespace qel

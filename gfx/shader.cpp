@@ -319,6 +319,9 @@ void Shader::set_texture(const std::string &name, Image *image, int unit)
 		bound_images.resize(unit + 1, std::make_pair(std::string(), static_cast<Image *>(nullptr)));
 	}
 	bound_images[unit] = std::make_pair(name, root);
+	if (root && root->internal_data) {
+		root->internal_data->make_on_first_use();
+	}
 
 	if (!opengl) {
 		d3d9::set_texture(d3d_fragment, name, root, unit);

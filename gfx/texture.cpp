@@ -8,7 +8,9 @@
 #include "gfx/d3d9/texture.h"
 #include "gfx/image.h"
 #include "gfx/opengl/texture.h"
+#include "qel/core/error.h"
 #include "qel/core/quarn.h"
+#include "qel/core/util.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/screen.h"
 
@@ -42,6 +44,20 @@ void Image::Internal::upload(unsigned char *pixels)
 	}
 }
 
+void Image::Internal::make_on_first_use()
+{
+	if (!waits_for_first_use) {
+		return;
+	}
+	waits_for_first_use = false;
+	try {
+		upload(nullptr);
+	}
+	catch (util::Error &e) {
+		util::errormsg(e.error_message + "\n");
+	}
+}
+
 void Image::Internal::release()
 {
 	if (parent) {
@@ -55,6 +71,7 @@ void Image::Internal::release()
 void Image::set_target()
 {
 	Internal *record = internal_data;
+	record->make_on_first_use();
 	if (quarn::opengl) {
 		opengl::set_target(*record);
 	}
@@ -62,8 +79,9 @@ void Image::set_target()
 		return;
 	}
 	// y grows downwards, as on the screen.
-	internal::modelview = glm::mat4(1.0f);
-	internal::proj = glm::ortho(0.0f, float(record->size.w), float(record->size.h), 0.0f, -1.0f, 1.0f);
+	glm::mat4 modelview(1.0f);
+	glm::mat4 proj = glm::ortho(0.0f, float(record->size.w), float(record->size.h), 0.0f, -1.0f, 1.0f);
+	set_matrices(modelview, proj);
 	update_projection();
 }
 
@@ -81,6 +99,7 @@ void Image::release_target()
 unsigned char *Image::read_texture(Image *image)
 {
 	Internal *record = image->internal_data;
+	record->make_on_first_use();
 	unsigned char *buffer = new unsigned char[internal::image_bytes(record->size)]();
 	if (quarn::opengl) {
 		opengl::read_texture(*record, buffer);

@@ -136,7 +136,7 @@ void create_window(int w, int h, bool force_integer_scaling, int &window_w, int 
 	}
 
 	quarn::using_screen_shake = false;
-	screen_shake_end = SDL_GetTicks();
+	screen_shake_end = quarn::get_ticks();
 
 	c.fullscreen = util::bool_arg(c.fullscreen, quarn::argc, quarn::argv, "fullscreen");
 	vsync = util::bool_arg(vsync, quarn::argc, quarn::argv, "vsync");

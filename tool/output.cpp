@@ -106,6 +106,13 @@ Walk open_folders(const std::string &path, Descriptor &folder)
 Walk open_output(const Descriptor &folder, const std::string &path, Descriptor &file)
 {
 	std::string name = path.substr(path.rfind('/') + 1);
+	// A file with other names (a hard link from outside data/) is replaced,
+	// not written through: its other names keep their bytes.
+	struct stat existing;
+	if (fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+		S_ISREG(existing.st_mode) && existing.st_nlink > 1) {
+		unlinkat(folder.get(), name.c_str(), 0);
+	}
 	file = Descriptor(openat(folder.get(), name.c_str(),
 		O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
 	return file.get() >= 0 ? Walk::OPENED : failure(folder.get(), name);

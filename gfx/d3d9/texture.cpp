@@ -89,7 +89,15 @@ void upload_target(Image::Internal &record, const unsigned char *pixels)
 	}
 
 	D3DLOCKED_RECT locked;
-	if (pixels && record.system_texture) {
+	if (!pixels) {
+		// Cleared where it lives: no system copy is filled just to upload zeros.
+		IDirect3DSurface9 *level = nullptr;
+		if (SUCCEEDED(record.video_texture->GetSurfaceLevel(0, &level))) {
+			device->ColorFill(level, nullptr, D3DCOLOR_ARGB(0, 0, 0, 0));
+			level->Release();
+		}
+	}
+	else if (record.system_texture) {
 		if (FAILED(record.system_texture->LockRect(0, &locked, nullptr, 0))) {
 			util::errormsg("Unable to lock system texture.\n");
 		}

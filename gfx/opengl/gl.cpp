@@ -83,6 +83,8 @@ decltype(&glClearStencil) glClearStencil_ptr = nullptr;
 decltype(&glGetError) glGetError_ptr = nullptr;
 decltype(&glDrawArrays) glDrawArrays_ptr = nullptr;
 decltype(&glReadPixels) glReadPixels_ptr = nullptr;
+decltype(&glIsEnabled) glIsEnabled_ptr = nullptr;
+decltype(&glGetBooleanv) glGetBooleanv_ptr = nullptr;
 
 namespace internal {
 
@@ -202,6 +204,8 @@ std::vector<std::string> load_gl_entry_points()
 	look_up(glGetError_ptr, "glGetError", missing);
 	look_up(glDrawArrays_ptr, "glDrawArrays", missing);
 	look_up(glReadPixels_ptr, "glReadPixels", missing);
+	look_up(glIsEnabled_ptr, "glIsEnabled", missing);
+	look_up(glGetBooleanv_ptr, "glGetBooleanv", missing);
 	return missing;
 }
 
@@ -282,6 +286,8 @@ void clear_gl_entry_points()
 	glGetError_ptr = nullptr;
 	glDrawArrays_ptr = nullptr;
 	glReadPixels_ptr = nullptr;
+	glIsEnabled_ptr = nullptr;
+	glGetBooleanv_ptr = nullptr;
 }
 
 } // namespace internal

@@ -99,6 +99,9 @@ extern decltype(&glClearStencil) glClearStencil_ptr;
 extern decltype(&glGetError) glGetError_ptr;
 extern decltype(&glDrawArrays) glDrawArrays_ptr;
 extern decltype(&glReadPixels) glReadPixels_ptr;
+// Beyond the engine's own: the states that clearing a new render target puts back.
+extern decltype(&glIsEnabled) glIsEnabled_ptr;
+extern decltype(&glGetBooleanv) glGetBooleanv_ptr;
 
 namespace internal {
 

@@ -15,6 +15,27 @@ GLuint bound_fbo = 0;
 
 namespace opengl {
 
+namespace {
+
+// Transparent black over the whole of the bound framebuffer, whatever the
+// scissor and the colour writes are; both are put back.
+void clear_framebuffer()
+{
+	GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+	glGetBooleanv_ptr(GL_COLOR_WRITEMASK, mask);
+	GLboolean scissor = glIsEnabled_ptr(GL_SCISSOR_TEST);
+	glDisable_ptr(GL_SCISSOR_TEST);
+	glColorMask_ptr(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	glClearColor_ptr(0.0f, 0.0f, 0.0f, 0.0f);
+	glClear_ptr(GL_COLOR_BUFFER_BIT);
+	glColorMask_ptr(mask[0], mask[1], mask[2], mask[3]);
+	if (scissor) {
+		glEnable_ptr(GL_SCISSOR_TEST);
+	}
+}
+
+} // namespace
+
 void upload_texture(Image::Internal &record, const unsigned char *pixels)
 {
 	GLuint texture = 0;
@@ -48,6 +69,9 @@ void upload_texture(Image::Internal &record, const unsigned char *pixels)
 			}
 		}
 		GLenum status = glCheckFramebufferStatus_ptr(GL_FRAMEBUFFER);
+		if (status == GL_FRAMEBUFFER_COMPLETE && !pixels) {
+			clear_framebuffer();
+		}
 		// Drawing must not go on into a framebuffer that is about to go.
 		glBindFramebuffer_ptr(GL_FRAMEBUFFER, bound_fbo);
 		if (status != GL_FRAMEBUFFER_COMPLETE) {

@@ -494,6 +494,9 @@ public:
 	HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9 *surface);
 	HRESULT SetDepthStencilSurface(IDirect3DSurface9 *surface);
 	HRESULT UpdateTexture(IDirect3DTexture9 *source, IDirect3DTexture9 *dest);
+	// Fills a default-pool surface, or a rectangle of it, whatever the
+	// render states.
+	HRESULT ColorFill(IDirect3DSurface9 *surface, const RECT *rect, D3DCOLOR colour);
 	HRESULT GetRenderTargetData(IDirect3DSurface9 *render_target, IDirect3DSurface9 *dest);
 
 	HRESULT CreateVertexShader(const DWORD *function, IDirect3DVertexShader9 **shader);

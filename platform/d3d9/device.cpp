@@ -646,6 +646,22 @@ HRESULT IDirect3DDevice9::UpdateTexture(IDirect3DTexture9 *source, IDirect3DText
 	return D3D_OK;
 }
 
+HRESULT IDirect3DDevice9::ColorFill(IDirect3DSurface9 *surface, const RECT *rect, D3DCOLOR colour)
+{
+	if (!surface || surface->device != this || surface->desc.Pool != D3DPOOL_DEFAULT || surface->is_depth() ||
+		surface->locked) {
+		return D3DERR_INVALIDCALL;
+	}
+	RECT area = whole(*surface);
+	if (rect && !intersect(*rect, whole(*surface), area)) {
+		return D3DERR_INVALIDCALL;
+	}
+	if (!lost) {
+		surface->fill(area, colour);
+	}
+	return D3D_OK;
+}
+
 HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9 *render_target, IDirect3DSurface9 *dest)
 {
 	if (!render_target || !dest || render_target->device != this || dest->device != this) {

@@ -20,7 +20,7 @@ namespace {
 
 // A folder of its own under the data folder beside the test program, where
 // the data layer looks when no archive is loaded.
-class Base_Data : public ::testing::Test {
+class BaseData : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -62,7 +62,7 @@ std::string error_of(void (*f)(const std::string &), const std::string &arg)
 
 } // namespace
 
-TEST_F(Base_Data, OpenFileReadsBesideTheExecutable)
+TEST_F(BaseData, OpenFileReadsBesideTheExecutable)
 {
 	std::string name = put("a.txt", "hello");
 	int size = -1;
@@ -75,7 +75,7 @@ TEST_F(Base_Data, OpenFileReadsBesideTheExecutable)
 	util::close_file(f);
 }
 
-TEST_F(Base_Data, MissingFileNamesTheWholePath)
+TEST_F(BaseData, MissingFileNamesTheWholePath)
 {
 	std::string name = folder + "/gfx/images/a.png";
 	std::string message;
@@ -88,7 +88,7 @@ TEST_F(Base_Data, MissingFileNamesTheWholePath)
 	EXPECT_EQ(message, "File not found: " + util::internal::base_path() + "data/" + name);
 }
 
-TEST_F(Base_Data, RawModeAnswersTheWholeFile)
+TEST_F(BaseData, RawModeAnswersTheWholeFile)
 {
 	std::string bytes;
 	for (int i = 0; i < 100000; i++) {
@@ -102,7 +102,7 @@ TEST_F(Base_Data, RawModeAnswersTheWholeFile)
 	delete[] raw;
 }
 
-TEST_F(Base_Data, RawModeWithoutSizeIsRefused)
+TEST_F(BaseData, RawModeWithoutSizeIsRefused)
 {
 	std::string name = put("a.txt", "hello");
 	std::string message;
@@ -117,7 +117,7 @@ TEST_F(Base_Data, RawModeWithoutSizeIsRefused)
 
 // A file system entry that states more bytes than it gives: a kernel
 // attribute file says 4096 and holds a few.
-TEST_F(Base_Data, ShortRawReadIsALoadError)
+TEST_F(BaseData, ShortRawReadIsALoadError)
 {
 	const char *attribute = "/sys/devices/system/cpu/online";
 	if (access(attribute, R_OK) != 0) {
@@ -136,13 +136,13 @@ TEST_F(Base_Data, ShortRawReadIsALoadError)
 	EXPECT_EQ(message, "Load error: " + util::internal::base_path() + "data/" + folder + "/short");
 }
 
-TEST_F(Base_Data, LoadTextStopsAtAZeroByte)
+TEST_F(BaseData, LoadTextStopsAtAZeroByte)
 {
 	std::string name = put("z.txt", std::string("abc\0def", 7));
 	EXPECT_EQ(util::load_text(name), "abc");
 }
 
-TEST_F(Base_Data, EmptyFilesFailToLoad)
+TEST_F(BaseData, EmptyFilesFailToLoad)
 {
 	std::string name = put("empty.txt", "");
 	EXPECT_EQ(error_of([](const std::string &n) { util::load_text(n); }, name),
@@ -151,7 +151,7 @@ TEST_F(Base_Data, EmptyFilesFailToLoad)
 		"Load error: " + name);
 }
 
-TEST_F(Base_Data, SlurpFileAnswersBytesAndSize)
+TEST_F(BaseData, SlurpFileAnswersBytesAndSize)
 {
 	std::string name = put("s.bin", std::string("\x01\x00\xff", 3));
 	int size = 0;

@@ -206,3 +206,20 @@ TEST_F(Engine, EndDeletesEveryScreenBottomFirst)
 	EXPECT_NE(out.find("G (INFO): 0 unfreed images.\n"), std::string::npos) << out;
 	quarn::static_end_all();
 }
+
+namespace {
+Uint32 fixed_clock() { return 12345; }
+} // namespace
+
+TEST(EngineClock, TestsSetTheirOwnAndNullGivesSdlsBack)
+{
+	quarn::set_tick_function(fixed_clock);
+	EXPECT_EQ(quarn::get_ticks(), 12345u);
+	quarn::set_tick_function(nullptr);
+	ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+	Uint32 before = SDL_GetTicks();
+	Uint32 now = quarn::get_ticks();
+	EXPECT_GE(now, before);
+	EXPECT_LE(now, SDL_GetTicks());
+	SDL_Quit();
+}

@@ -41,7 +41,7 @@ struct Memory_Zok {
 
 // Runs in a fresh temporary folder as the current directory, with
 // information messages echoed.
-class In_Temp_Dir : public ::testing::Test {
+class InTempDir : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -140,7 +140,7 @@ TEST(Zok, EveryCorruptBufferIsRefused)
 
 // The loader's own messages show in the line that ZOK() logs before it
 // falls back to the data folder.
-TEST_F(In_Temp_Dir, CorruptArchivesNameTheirFault)
+TEST_F(InTempDir, CorruptArchivesNameTheirFault)
 {
 	util::mkdir("data");
 	std::string s = test::zlib_compress("abc");
@@ -308,7 +308,7 @@ TEST(Zok, EmptyMemberOpensAsAnEmptyStream)
 	delete[] raw;
 }
 
-TEST_F(In_Temp_Dir, FirstArchiveOfTheFolderInByteOrder)
+TEST_F(InTempDir, FirstArchiveOfTheFolderInByteOrder)
 {
 	util::mkdir("0.zok");
 	test::write_file("b.zok", test::make_zok({{"from", "b"}}));
@@ -321,7 +321,7 @@ TEST_F(In_Temp_Dir, FirstArchiveOfTheFolderInByteOrder)
 	zok.close(f);
 }
 
-TEST_F(In_Temp_Dir, DirectoryModeServesTheDataFolder)
+TEST_F(InTempDir, DirectoryModeServesTheDataFolder)
 {
 	util::mkdir("data");
 	util::mkdir("data/gfx");
@@ -369,7 +369,7 @@ TEST_F(In_Temp_Dir, DirectoryModeServesTheDataFolder)
 	SDL_RWclose(left_open);
 }
 
-TEST_F(In_Temp_Dir, NoArchiveAndNoDataFolder)
+TEST_F(InTempDir, NoArchiveAndNoDataFolder)
 {
 	test::write_file("datafile", "");
 	std::string message;

@@ -194,6 +194,41 @@ TEST_F(D3D9_Test, UpdateTextureCopiesSystemMemoryToTheDefaultPool)
 	}
 }
 
+TEST_F(D3D9_Test, ColorFillFillsDefaultPoolSurfacesOnly)
+{
+	IDirect3DTexture9 *video = texture(5, 3, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+	IDirect3DTexture9 *managed = texture(5, 3, 0, D3DPOOL_MANAGED);
+	IDirect3DSurface9 *target = nullptr, *other = nullptr, *depth = nullptr;
+	ASSERT_EQ(video->GetSurfaceLevel(0, &target), D3D_OK);
+	ASSERT_EQ(managed->GetSurfaceLevel(0, &other), D3D_OK);
+	ASSERT_EQ(device->CreateDepthStencilSurface(5, 3, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, 1, &depth, nullptr), D3D_OK);
+
+	// Whatever the render states: the scissor does not cut it.
+	device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+	RECT none = {0, 0, 0, 0};
+	device->SetScissorRect(&none);
+	EXPECT_EQ(device->ColorFill(target, nullptr, 0x11223344u), D3D_OK);
+	EXPECT_EQ(target->pixel(0, 0), 0x11223344u);
+	EXPECT_EQ(target->pixel(4, 2), 0x11223344u);
+	RECT corner = {3, 1, 9, 9};
+	EXPECT_EQ(device->ColorFill(target, &corner, 0x55667788u), D3D_OK);
+	EXPECT_EQ(target->pixel(4, 2), 0x55667788u) << "clipped to the surface";
+	EXPECT_EQ(target->pixel(2, 2), 0x11223344u);
+
+	EXPECT_EQ(device->ColorFill(other, nullptr, 0), D3DERR_INVALIDCALL);
+	EXPECT_EQ(device->ColorFill(depth, nullptr, 0), D3DERR_INVALIDCALL);
+	EXPECT_EQ(device->ColorFill(nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+	RECT outside = {6, 0, 8, 1};
+	EXPECT_EQ(device->ColorFill(target, &outside, 0), D3DERR_INVALIDCALL);
+
+	device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+	target->Release();
+	other->Release();
+	EXPECT_EQ(depth->Release(), 0u);
+	EXPECT_EQ(video->Release(), 0u);
+	EXPECT_EQ(managed->Release(), 0u);
+}
+
 TEST_F(D3D9_Test, ShadersAreCheckedForTheirVersionToken)
 {
 	struct Case {

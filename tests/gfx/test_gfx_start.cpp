@@ -1,7 +1,9 @@
 // The rendering core's start, restart and shutdown on both back ends: real
 // OpenGL through the offscreen driver, the Direct3D stand-in with "-opengl".
 #include <cstring>
+#include <functional>
 
+#include "back_ends.h"
 #include "engine_fixture.h"
 #include "gfx/context.h"
 #include "gfx/d3d9/present.h"
@@ -20,6 +22,24 @@ namespace {
 const SDL_Color first_frame_colour = {12, 34, 56, 255};
 
 class Gfx_Start : public Engine_Test {};
+
+// The same start on each back end: "-opengl" picks Direct3D.
+class Video_Start : public Engine_Test, public ::testing::WithParamInterface<test::Back_End> {
+protected:
+	static bool opengl()
+	{
+		return GetParam() == test::Back_End::opengl;
+	}
+
+	// The command line after the program's name, with the back end's option.
+	void args_on_back_end(std::vector<std::string> after_name)
+	{
+		if (!opengl()) {
+			after_name.insert(after_name.begin(), "-opengl");
+		}
+		args(after_name);
+	}
+};
 
 // What a started video holds, whichever the back end.
 void expect_video_up(int w, int h)
@@ -53,54 +73,200 @@ void expect_video_up(int w, int h)
 
 } // namespace
 
-TEST_F(Gfx_Start, OpenGLStartsAndEndsTwice)
-{
-	for (int round = 0; round < 2; round++) {
-		start();
-		expect_video_up(100, 100);
-		EXPECT_TRUE(quarn::opengl);
-		EXPECT_NE(gfx_context.opengl_context, nullptr);
-		EXPECT_EQ(SDL_GL_GetCurrentContext(), gfx_context.opengl_context);
-		EXPECT_TRUE(SDL_GetWindowFlags(gfx_context.window) & SDL_WINDOW_OPENGL);
-		EXPECT_NE(gfx::glUseProgram_ptr, nullptr);
-		EXPECT_EQ(quarn::d3d_device, nullptr);
-		EXPECT_TRUE(d3d9::live_objects().empty());
-		GLint program = 0;
-		reinterpret_cast<decltype(&glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"))(GL_CURRENT_PROGRAM, &program);
-		EXPECT_EQ(static_cast<GLuint>(program), quarn::default_shader->get_opengl_shader());
-		stop();
-		expect_video_gone();
-		EXPECT_EQ(gfx::glUseProgram_ptr, nullptr);
-	}
-}
+INSTANTIATE_TEST_SUITE_P(BackEnds, Video_Start, ::testing::Values(test::Back_End::opengl, test::Back_End::direct3d),
+	test::back_end_name);
 
-TEST_F(Gfx_Start, Direct3DStartsAndEndsTwice)
+TEST_P(Video_Start, StartsAndEndsTwice)
 {
-	args({"-opengl"});
+	args_on_back_end({});
 	for (int round = 0; round < 2; round++) {
 		start();
 		expect_video_up(100, 100);
-		EXPECT_FALSE(quarn::opengl);
-		EXPECT_EQ(gfx_context.opengl_context, nullptr);
-		EXPECT_FALSE(SDL_GetWindowFlags(gfx_context.window) & SDL_WINDOW_OPENGL);
-		ASSERT_NE(quarn::d3d_device, nullptr);
-		EXPECT_EQ(quarn::d3d_device->parameters().hDeviceWindow, gfx_context.window);
-		EXPECT_EQ(gfx_context.render_target, quarn::d3d_device->back_buffer());
-		EXPECT_EQ(gfx_context.depth_stencil_buffer, nullptr) << "no depth buffer asked for";
-		EXPECT_EQ(gfx::internal::d3d_count, 1);
-		EXPECT_EQ(gfx::internal::d3d_device_count, 1);
-		EXPECT_EQ(gfx::Shader::d3d_vertex_shader_count, 1);
-		EXPECT_EQ(gfx::Shader::d3d_fragment_shader_count, 3);
-		EXPECT_EQ(quarn::d3d_device->vertex_shader()->version(), 0xFFFE0200u);
-		EXPECT_NE(quarn::d3d_device->pixel_shader(), nullptr);
-		// The Direct3D object, the device, its back buffer, one vertex and three pixel shaders,
-		// and the work image's texture and system copy with their levels and its depth surface.
-		EXPECT_EQ(d3d9::live_objects().size(), 12u);
+		EXPECT_EQ(quarn::opengl, opengl());
+		EXPECT_EQ(gfx_context.opengl_context != nullptr, opengl());
+		EXPECT_EQ((SDL_GetWindowFlags(gfx_context.window) & SDL_WINDOW_OPENGL) != 0, opengl());
+		if (opengl()) {
+			EXPECT_EQ(SDL_GL_GetCurrentContext(), gfx_context.opengl_context);
+			EXPECT_NE(gfx::glUseProgram_ptr, nullptr);
+			EXPECT_EQ(quarn::d3d_device, nullptr);
+			EXPECT_TRUE(d3d9::live_objects().empty());
+			GLint program = 0;
+			reinterpret_cast<decltype(&glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"))(GL_CURRENT_PROGRAM,
+				&program);
+			EXPECT_EQ(static_cast<GLuint>(program), quarn::default_shader->get_opengl_shader());
+		}
+		else {
+			ASSERT_NE(quarn::d3d_device, nullptr);
+			EXPECT_EQ(quarn::d3d_device->parameters().hDeviceWindow, gfx_context.window);
+			EXPECT_EQ(gfx_context.render_target, quarn::d3d_device->back_buffer());
+			EXPECT_EQ(gfx_context.depth_stencil_buffer, nullptr) << "no depth buffer asked for";
+			EXPECT_EQ(gfx::internal::d3d_count, 1);
+			EXPECT_EQ(gfx::internal::d3d_device_count, 1);
+			EXPECT_EQ(gfx::Shader::d3d_vertex_shader_count, 1);
+			EXPECT_EQ(gfx::Shader::d3d_fragment_shader_count, 3);
+			EXPECT_EQ(quarn::d3d_device->vertex_shader()->version(), 0xFFFE0200u);
+			EXPECT_NE(quarn::d3d_device->pixel_shader(), nullptr);
+			// The Direct3D object, the device, its back buffer, one vertex and three pixel shaders;
+			// at its first use the work image's texture and system copy with their levels and its
+			// depth surface.
+			EXPECT_EQ(d3d9::live_objects().size(), 7u);
+			delete[] gfx::Image::read_texture(gfx_context.work_image);
+			EXPECT_EQ(d3d9::live_objects().size(), 12u);
+		}
 		stop();
 		expect_video_gone();
+		if (opengl()) {
+			EXPECT_EQ(gfx::glUseProgram_ptr, nullptr);
+		}
 		EXPECT_EQ(gfx::internal::d3d_count, 0);
 		EXPECT_EQ(gfx::internal::d3d_device_count, 0);
 	}
+}
+
+TEST_P(Video_Start, TheFirstFrameIsBlack)
+{
+	args_on_back_end({"-multisampling"});
+	static_start();
+	quarn::black = first_frame_colour;
+	quarn::start_all(100, 100, false, 100, 100);
+	EXPECT_FALSE(quarn::multisampling);
+	// The frame's pixel as red, green and blue.
+	std::vector<unsigned char> read(100 * 100 * 4);
+	std::function<SDL_Color(int, int)> pixel;
+	if (opengl()) {
+		gfx::glReadPixels_ptr(0, 0, 100, 100, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+		pixel = [&read](int x, int y) {
+			const unsigned char *p = &read[(size_t(y) * 100 + x) * 4];
+			return SDL_Color{p[0], p[1], p[2], 255};
+		};
+	}
+	else {
+		IDirect3DDevice9 *device = quarn::d3d_device;
+		ASSERT_NE(device, nullptr);
+		EXPECT_EQ(device->presents(), 1);
+		const d3d9::Frame &frame = device->presented_frame();
+		ASSERT_EQ(frame.width, 100u);
+		ASSERT_EQ(frame.height, 100u);
+		pixel = [&frame](int x, int y) {
+			D3DCOLOR c = frame.pixel(UINT(x), UINT(y));
+			return SDL_Color{Uint8(c >> 16), Uint8(c >> 8), Uint8(c), 255};
+		};
+	}
+	for (int y = 0; y < 100; y++) {
+		for (int x = 0; x < 100; x++) {
+			SDL_Color c = pixel(x, y);
+			ASSERT_EQ(c.r, 12) << x << "," << y;
+			ASSERT_EQ(c.g, 34) << x << "," << y;
+			ASSERT_EQ(c.b, 56) << x << "," << y;
+		}
+	}
+	if (!opengl()) {
+		// The window itself was painted before the device existed.
+		SDL_Surface *surface = SDL_GetWindowSurface(gfx_context.window);
+		ASSERT_NE(surface, nullptr);
+		Uint8 r, g, b;
+		Uint32 value = *reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(surface->pixels) + 99 * surface->pitch + 99 * 4);
+		SDL_GetRGB(value, surface->format, &r, &g, &b);
+		EXPECT_EQ(r, 12);
+		EXPECT_EQ(g, 34);
+		EXPECT_EQ(b, 56);
+	}
+}
+
+TEST_P(Video_Start, InitialState)
+{
+	args_on_back_end({});
+	static_start();
+	if (!opengl()) {
+		// Under OpenGL these settings make Mesa leak under LeakSanitizer;
+		// that case keeps the defaults.
+		quarn::linear_filtering = true;
+		quarn::create_depth_buffer = true;
+		quarn::create_stencil_buffer = true;
+		quarn::depth_buffer_size = util::Size<int>{-1, -1};
+	}
+	quarn::start_all(100, 100, false, 100, 100);
+	if (opengl()) {
+		auto is_enabled = reinterpret_cast<decltype(&glIsEnabled)>(SDL_GL_GetProcAddress("glIsEnabled"));
+		auto get_integer = reinterpret_cast<decltype(&glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"));
+		GLint value = 0;
+		EXPECT_TRUE(is_enabled(GL_BLEND));
+		get_integer(GL_BLEND_SRC_RGB, &value);
+		EXPECT_EQ(value, GL_ONE);
+		get_integer(GL_BLEND_DST_RGB, &value);
+		EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
+		EXPECT_TRUE(is_enabled(GL_CULL_FACE));
+		get_integer(GL_FRONT_FACE, &value);
+		EXPECT_EQ(value, GL_CW);
+		get_integer(GL_CULL_FACE_MODE, &value);
+		EXPECT_EQ(value, GL_BACK);
+
+		// glClearDepthf by what the context offers; the other one stays null.
+		auto get_string = reinterpret_cast<decltype(&glGetString)>(SDL_GL_GetProcAddress("glGetString"));
+		int major = 0, minor = 0;
+		sscanf(reinterpret_cast<const char *>(get_string(GL_VERSION)), "%d.%d", &major, &minor);
+		bool offered = major > 4 || (major == 4 && minor >= 1) || SDL_GL_ExtensionSupported("GL_ARB_ES2_compatibility");
+		EXPECT_EQ(gfx::glClearDepthf_ptr != nullptr, offered);
+		EXPECT_EQ(gfx::glClearDepth_ptr != nullptr, !offered);
+
+		// printGLerror reads the context's errors through the loaded entry point.
+		quarn::debug = true;
+		quarn::error_level = 3;
+		quarn::log_tags = false;
+		gfx::glEnable_ptr(0xFFFF);
+		test::Stdout_Capture capture;
+		util::printGLerror("after the bad enum");
+		EXPECT_EQ(capture.stop(), "after the bad enum.\n");
+	}
+	else {
+		IDirect3DDevice9 *device = quarn::d3d_device;
+		ASSERT_NE(device, nullptr);
+		EXPECT_TRUE(device->in_scene()) << "the frame lies inside a scene";
+		EXPECT_EQ(device->render_state(D3DRS_LIGHTING), 0u);
+		EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), 1u);
+		EXPECT_EQ(device->render_state(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_ONE));
+		EXPECT_EQ(device->render_state(D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+		EXPECT_EQ(device->render_state(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
+		EXPECT_EQ(device->render_state(D3DRS_ZENABLE), 0u);
+		EXPECT_EQ(device->render_state(D3DRS_ZFUNC), static_cast<DWORD>(D3DCMP_LESSEQUAL));
+		EXPECT_EQ(device->render_state(D3DRS_ZWRITEENABLE), 0u);
+		EXPECT_EQ(device->render_state(D3DRS_STENCILENABLE), 0u);
+		EXPECT_EQ(device->sampler_state(0, D3DSAMP_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		EXPECT_EQ(device->sampler_state(0, D3DSAMP_ADDRESSV), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		EXPECT_EQ(device->sampler_state(0, D3DSAMP_MINFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
+		EXPECT_EQ(device->sampler_state(0, D3DSAMP_MAGFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
+		EXPECT_EQ(device->fvf(), 0x80212u);
+
+		// Present parameters of a windowed, multisampled device without vsync.
+		const D3DPRESENT_PARAMETERS &pp = gfx::internal::d3d_pp;
+		EXPECT_EQ(pp.BackBufferWidth, 100u);
+		EXPECT_EQ(pp.BackBufferHeight, 100u);
+		EXPECT_EQ(pp.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+		EXPECT_EQ(pp.SwapEffect, D3DSWAPEFFECT_DISCARD);
+		EXPECT_EQ(pp.Windowed, 1);
+		EXPECT_EQ(pp.PresentationInterval, D3DPRESENT_INTERVAL_ONE) << "vsync is on by default";
+		EXPECT_EQ(pp.FullScreen_RefreshRateInHz, 0u);
+
+		// The back buffer's depth-stencil surface, bound.
+		IDirect3DSurface9 *depth = gfx_context.depth_stencil_buffer;
+		ASSERT_NE(depth, nullptr);
+		EXPECT_TRUE(depth->has_stencil());
+		EXPECT_EQ(depth->width(), 100u);
+		EXPECT_EQ(device->depth_stencil_surface(), depth);
+		EXPECT_EQ(gfx::internal::d3d_device_depth_count, 1);
+	}
+	stop();
+	expect_video_gone();
+	EXPECT_EQ(gfx::internal::d3d_device_depth_count, 0);
+	if (opengl()) {
+		test::Stdout_Capture after;
+		util::printGLerror("no context");
+		EXPECT_EQ(after.stop(), "");
+		quarn::debug = false;
+	}
+	quarn::linear_filtering = false;
+	quarn::create_depth_buffer = false;
+	quarn::create_stencil_buffer = false;
 }
 
 TEST_F(Gfx_Start, TheOpenGLOptionChoosesTheBackEnd)
@@ -162,142 +328,6 @@ TEST_F(Gfx_Start, TheGraphicsKeysAreReadAndAdded)
 	EXPECT_FALSE(gfx::internal::show_fps);
 }
 
-TEST_F(Gfx_Start, TheFirstOpenGLFrameIsBlack)
-{
-	args({"-multisampling"});
-	static_start();
-	quarn::black = first_frame_colour;
-	quarn::start_all(100, 100, false, 100, 100);
-	EXPECT_FALSE(quarn::multisampling);
-	std::vector<unsigned char> pixels(100 * 100 * 4);
-	gfx::glReadPixels_ptr(0, 0, 100, 100, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-	for (size_t i = 0; i < pixels.size(); i += 4) {
-		ASSERT_EQ(pixels[i], 12) << i / 4;
-		ASSERT_EQ(pixels[i + 1], 34) << i / 4;
-		ASSERT_EQ(pixels[i + 2], 56) << i / 4;
-	}
-}
-
-TEST_F(Gfx_Start, TheFirstDirect3DFrameIsBlack)
-{
-	args({"-opengl", "-multisampling"});
-	static_start();
-	quarn::black = first_frame_colour;
-	quarn::start_all(100, 100, false, 100, 100);
-	IDirect3DDevice9 *device = quarn::d3d_device;
-	ASSERT_NE(device, nullptr);
-	EXPECT_EQ(device->presents(), 1);
-	const d3d9::Frame &frame = device->presented_frame();
-	ASSERT_EQ(frame.width, 100u);
-	ASSERT_EQ(frame.height, 100u);
-	for (UINT y = 0; y < 100; y++) {
-		for (UINT x = 0; x < 100; x++) {
-			ASSERT_EQ(frame.pixel(x, y) & 0xFFFFFF, D3DCOLOR_ARGB(0, 12, 34, 56)) << x << "," << y;
-		}
-	}
-	// The window itself was painted before the device existed.
-	SDL_Surface *surface = SDL_GetWindowSurface(gfx_context.window);
-	ASSERT_NE(surface, nullptr);
-	Uint8 r, g, b;
-	Uint32 pixel = *reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(surface->pixels) + 99 * surface->pitch + 99 * 4);
-	SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-	EXPECT_EQ(r, 12);
-	EXPECT_EQ(g, 34);
-	EXPECT_EQ(b, 56);
-}
-
-TEST_F(Gfx_Start, OpenGLInitialState)
-{
-	start();
-	auto is_enabled = reinterpret_cast<decltype(&glIsEnabled)>(SDL_GL_GetProcAddress("glIsEnabled"));
-	auto get_integer = reinterpret_cast<decltype(&glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"));
-	GLint value = 0;
-	EXPECT_TRUE(is_enabled(GL_BLEND));
-	get_integer(GL_BLEND_SRC_RGB, &value);
-	EXPECT_EQ(value, GL_ONE);
-	get_integer(GL_BLEND_DST_RGB, &value);
-	EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
-	EXPECT_TRUE(is_enabled(GL_CULL_FACE));
-	get_integer(GL_FRONT_FACE, &value);
-	EXPECT_EQ(value, GL_CW);
-	get_integer(GL_CULL_FACE_MODE, &value);
-	EXPECT_EQ(value, GL_BACK);
-
-	// glClearDepthf by what the context offers; the other one stays null.
-	auto get_string = reinterpret_cast<decltype(&glGetString)>(SDL_GL_GetProcAddress("glGetString"));
-	int major = 0, minor = 0;
-	sscanf(reinterpret_cast<const char *>(get_string(GL_VERSION)), "%d.%d", &major, &minor);
-	bool offered = major > 4 || (major == 4 && minor >= 1) || SDL_GL_ExtensionSupported("GL_ARB_ES2_compatibility");
-	EXPECT_EQ(gfx::glClearDepthf_ptr != nullptr, offered);
-	EXPECT_EQ(gfx::glClearDepth_ptr != nullptr, !offered);
-
-	// printGLerror reads the context's errors through the loaded entry point.
-	quarn::debug = true;
-	quarn::error_level = 3;
-	quarn::log_tags = false;
-	gfx::glEnable_ptr(0xFFFF);
-	test::Stdout_Capture capture;
-	util::printGLerror("after the bad enum");
-	EXPECT_EQ(capture.stop(), "after the bad enum.\n");
-	stop();
-	test::Stdout_Capture after;
-	util::printGLerror("no context");
-	EXPECT_EQ(after.stop(), "");
-	quarn::debug = false;
-}
-
-TEST_F(Gfx_Start, Direct3DInitialState)
-{
-	args({"-opengl"});
-	static_start();
-	quarn::linear_filtering = true;
-	quarn::create_depth_buffer = true;
-	quarn::create_stencil_buffer = true;
-	quarn::depth_buffer_size = util::Size<int>{-1, -1};
-	quarn::start_all(100, 100, false, 100, 100);
-	IDirect3DDevice9 *device = quarn::d3d_device;
-	ASSERT_NE(device, nullptr);
-	EXPECT_TRUE(device->in_scene()) << "the frame lies inside a scene";
-	EXPECT_EQ(device->render_state(D3DRS_LIGHTING), 0u);
-	EXPECT_EQ(device->render_state(D3DRS_ALPHABLENDENABLE), 1u);
-	EXPECT_EQ(device->render_state(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_ONE));
-	EXPECT_EQ(device->render_state(D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
-	EXPECT_EQ(device->render_state(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
-	EXPECT_EQ(device->render_state(D3DRS_ZENABLE), 0u);
-	EXPECT_EQ(device->render_state(D3DRS_ZFUNC), static_cast<DWORD>(D3DCMP_LESSEQUAL));
-	EXPECT_EQ(device->render_state(D3DRS_ZWRITEENABLE), 0u);
-	EXPECT_EQ(device->render_state(D3DRS_STENCILENABLE), 0u);
-	EXPECT_EQ(device->sampler_state(0, D3DSAMP_ADDRESSU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
-	EXPECT_EQ(device->sampler_state(0, D3DSAMP_ADDRESSV), static_cast<DWORD>(D3DTADDRESS_CLAMP));
-	EXPECT_EQ(device->sampler_state(0, D3DSAMP_MINFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
-	EXPECT_EQ(device->sampler_state(0, D3DSAMP_MAGFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
-	EXPECT_EQ(device->fvf(), 0x80212u);
-
-	// Present parameters of a windowed, multisampled device without vsync.
-	const D3DPRESENT_PARAMETERS &pp = gfx::internal::d3d_pp;
-	EXPECT_EQ(pp.BackBufferWidth, 100u);
-	EXPECT_EQ(pp.BackBufferHeight, 100u);
-	EXPECT_EQ(pp.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
-	EXPECT_EQ(pp.SwapEffect, D3DSWAPEFFECT_DISCARD);
-	EXPECT_EQ(pp.Windowed, 1);
-	EXPECT_EQ(pp.PresentationInterval, D3DPRESENT_INTERVAL_ONE) << "vsync is on by default";
-	EXPECT_EQ(pp.FullScreen_RefreshRateInHz, 0u);
-
-	// The back buffer's depth-stencil surface, bound.
-	IDirect3DSurface9 *depth = gfx_context.depth_stencil_buffer;
-	ASSERT_NE(depth, nullptr);
-	EXPECT_TRUE(depth->has_stencil());
-	EXPECT_EQ(depth->width(), 100u);
-	EXPECT_EQ(device->depth_stencil_surface(), depth);
-	EXPECT_EQ(gfx::internal::d3d_device_depth_count, 1);
-	stop();
-	expect_video_gone();
-	EXPECT_EQ(gfx::internal::d3d_device_depth_count, 0);
-	quarn::linear_filtering = false;
-	quarn::create_depth_buffer = false;
-	quarn::create_stencil_buffer = false;
-}
-
 TEST_F(Gfx_Start, Direct3DScenesPair)
 {
 	args({"-opengl"});
@@ -343,7 +373,7 @@ TEST_F(Gfx_Start, AFailedStartIsRetriedAtTheGameSize)
 	EXPECT_TRUE(quarn::multisampling);
 	EXPECT_EQ(gfx::internal::d3d_count, 1) << "the failed try's Direct3D object is gone";
 	EXPECT_EQ(gfx::internal::d3d_device_count, 1);
-	EXPECT_EQ(d3d9::live_objects().size(), 12u);
+	EXPECT_EQ(d3d9::live_objects().size(), 7u) << "the work image waits for its first use";
 }
 
 TEST_F(Gfx_Start, TheRetryIgnoresTheConfiguredSize)

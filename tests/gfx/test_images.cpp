@@ -1,6 +1,8 @@
 // The cases of images that both back ends have, on each of them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "back_ends.h"
 #include "images_support.h"
 #include "qel/core/quarn.h"
@@ -223,4 +225,150 @@ TEST_P(Images, DrawingGoesIntoTheTargetAndBack)
 		}
 	}
 	EXPECT_EQ(texture_of(target), expected) << "as OpenGL reads it";
+}
+
+// After a loss file textures are given up and read again, from where they
+// were first read: every time under OpenGL, only on a full release under
+// Direct3D, whose managed textures survive a reset.
+TEST_P(Images, FileTexturesAreReloadedAfterALossFromWhereTheyWereRead)
+{
+	test::Temp_Dir dir;
+	Picture p = test::asymmetric();
+	test::write_file(dir / "x.tga", test::tga_file(p));
+	Image::keep_data = true;
+	Image image(dir / "x.tga", false, true);
+	EXPECT_EQ(image.filename, dir / "x.tga");
+	ASSERT_NE(image.get_loaded_data(), nullptr);
+	unsigned char *kept = image.get_loaded_data();
+	const Pixels stored = test::premultiplied(test::bottom_up(p));
+	EXPECT_EQ(Pixels(kept, kept + 24), stored);
+
+	// The texture's name and its pixels in stored order.
+	auto texture = [&]() -> uintptr_t {
+		return opengl() ? image.get_opengl_texture() : reinterpret_cast<uintptr_t>(image.internal_data->video_texture);
+	};
+	auto pixels = [&]() {
+		if (opengl()) {
+			return texture_of(image);
+		}
+		Pixels rows;
+		for (UINT y = 0; y < 2; y++) {
+			for (UINT x = 0; x < 3; x++) {
+				Pixels pixel = device_pixel(image.internal_data->video_texture, x, y);
+				rows.insert(rows.end(), pixel.begin(), pixel.end());
+			}
+		}
+		return rows;
+	};
+	uintptr_t first = texture();
+	ASSERT_NE(first, 0u);
+
+	Image::release_all(false);
+	if (opengl()) {
+		EXPECT_EQ(texture(), 0u);
+	}
+	else {
+		EXPECT_EQ(texture(), first) << "managed textures survive a reset";
+	}
+	Image::reload_all(false);
+	EXPECT_NE(texture(), 0u);
+	if (!opengl()) {
+		EXPECT_EQ(texture(), first) << "nothing is read again";
+	}
+	EXPECT_EQ(image.get_loaded_data(), kept) << "a reload keeps no new pixels";
+	EXPECT_EQ(pixels(), stored);
+
+	Image::release_all(true);
+	EXPECT_EQ(texture(), 0u);
+	EXPECT_EQ(Image::d3d_video_texture_count, 0);
+	Image::reload_all(true);
+	ASSERT_NE(texture(), 0u);
+	EXPECT_EQ(pixels(), stored);
+	EXPECT_EQ(Image::d3d_video_texture_count, opengl() ? 0 : 1);
+
+	// The Direct3D counters are logged under Direct3D only.
+	test::Stdout_Capture capture;
+	int level = quarn::error_level;
+	quarn::error_level = 3;
+	Image::audit();
+	quarn::error_level = level;
+	std::string out = capture.stop();
+	if (opengl()) {
+		EXPECT_EQ(out, "");
+	}
+	else {
+		EXPECT_NE(out.find("d3d_video_texture_count=1\n"), std::string::npos) << out;
+	}
+
+	image.destroy_data();
+	EXPECT_EQ(image.get_loaded_data(), nullptr);
+}
+
+// The whole drawable or the game area (scale products truncated), top row
+// first. The Direct3D back buffer is read through a system copy, and what
+// of the area lies off it stays empty.
+TEST_P(Images, TheBackBufferIsReadTopRowFirst)
+{
+	const Pixels colour = {10, 20, 30, 255};
+	const Pixels corner = {200, 100, 50, 255};
+	if (opengl()) {
+		gfx::glClearColor_ptr(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+		gfx::glClear_ptr(GL_COLOR_BUFFER_BIT);
+	}
+	else {
+		device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(0, 10, 20, 30), 1.0f, 0);
+		RECT bottom_right = {63, 31, 64, 32};
+		device->Clear(1, &bottom_right, D3DCLEAR_TARGET, D3DCOLOR_ARGB(0, 200, 100, 50), 1.0f, 0);
+	}
+	int w = 0, h = 0;
+	Pixels whole = test::buffer_of(Image::read_backbuffer(true, &w, &h), 64 * 32 * 4);
+	EXPECT_EQ(w, 64);
+	EXPECT_EQ(h, 32);
+	EXPECT_EQ(Pixels(whole.begin(), whole.begin() + 4), colour);
+	if (opengl()) {
+		Pixels all;
+		for (int i = 0; i < 64 * 32; i++) {
+			all.insert(all.end(), colour.begin(), colour.end());
+		}
+		EXPECT_EQ(whole, all);
+	}
+	else {
+		EXPECT_EQ(Pixels(whole.end() - 4, whole.end()), corner) << "top row first";
+	}
+
+	struct Area {
+		util::Point<int> offset;
+		util::Size<int> size;
+		float scale;
+		int w, h;
+	};
+	// OpenGL: 4 by 2 at scale 2.5, truncated; Direct3D: an area that runs
+	// off the surface.
+	const Area area = opengl() ? Area{{1, 1}, {4, 2}, 2.5f, 10, 5} : Area{{62, 30}, {2, 2}, 2.0f, 4, 4};
+	quarn::screen_offset = area.offset;
+	quarn::screen_size = area.size;
+	quarn::scale = area.scale;
+	Pixels game = test::buffer_of(Image::read_backbuffer(false, &w, &h), size_t(area.w) * area.h * 4);
+	EXPECT_EQ(w, area.w);
+	EXPECT_EQ(h, area.h);
+	EXPECT_EQ(Pixels(game.begin(), game.begin() + 4), colour);
+	delete[] Image::read_backbuffer(false, nullptr, nullptr);
+
+	if (opengl()) {
+		// Rows come out top first: the framebuffer bound is what is read, and a
+		// target of known rows stands in for a drawn frame (llvmpipe draws, even
+		// scissored clears, leak inside Mesa under LeakSanitizer).
+		Picture p = test::asymmetric();
+		Image target({3, 2}, p.rgba.data());
+		target.set_target();
+		quarn::real_screen_size = {3, 2};
+		Pixels frame = test::buffer_of(Image::read_backbuffer(true, &w, &h), 24);
+		target.release_target();
+		EXPECT_EQ(frame, test::bottom_up(p.rgba, 3, 2));
+	}
+	else {
+		EXPECT_EQ(Pixels(game.begin() + 4 + 16, game.begin() + 8 + 16), corner);
+		EXPECT_EQ(Pixels(game.begin() + 8, game.begin() + 12), Pixels(4, 0));
+		EXPECT_EQ(Pixels(game.begin() + 32, game.begin() + 36), Pixels(4, 0));
+	}
 }

@@ -1,8 +1,10 @@
 // Images under the engine's own graphics start on both back ends.
+#include <algorithm>
 #include <cstring>
 
 #include "engine_fixture.h"
 #include "qel/gfx/image.h"
+#include "qel/gfx/present.h"
 
 using namespace qel;
 using gfx::Image;
@@ -24,6 +26,10 @@ TEST_F(Images_Engine, TheWorkImageIsARealTargetAndEveryCountEndsAtZero)
 		EXPECT_EQ(work->size.w, 4096);
 		EXPECT_TRUE(work->internal_data->is_target);
 		EXPECT_TRUE(work->internal_data->with_depth_buffer) << "forced for the work image";
+		// Its texture objects wait for the first use.
+		EXPECT_EQ(work->internal_data->opengl_texture, 0u);
+		EXPECT_EQ(Image::d3d_video_texture_count, 0);
+		delete[] Image::read_texture(work);
 		if (quarn::opengl) {
 			EXPECT_NE(work->internal_data->fbo, 0u);
 			EXPECT_NE(work->internal_data->depth_renderbuffer, 0u);
@@ -32,6 +38,7 @@ TEST_F(Images_Engine, TheWorkImageIsARealTargetAndEveryCountEndsAtZero)
 			EXPECT_EQ(Image::d3d_video_texture_count, 1);
 			EXPECT_EQ(Image::d3d_system_texture_count, 1);
 			EXPECT_EQ(Image::d3d_depth_buffer_count, 1);
+			EXPECT_NE(work->internal_data->depth_stencil_buffer, nullptr);
 		}
 
 		unsigned char pixels[3 * 2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
@@ -51,5 +58,42 @@ TEST_F(Images_Engine, TheWorkImageIsARealTargetAndEveryCountEndsAtZero)
 		EXPECT_EQ(Image::d3d_depth_buffer_count, 0);
 		EXPECT_EQ(Image::d3d_surface_level_count, 0);
 		EXPECT_EQ(gfx::bound_fbo, 0u);
+	}
+}
+
+// Whatever uses it first (reading, drawing from it, drawing into it), the
+// work image is transparent black, and again after every video start.
+TEST_F(Images_Engine, TheWorkImageIsTransparentBlackAtItsFirstUse)
+{
+	const size_t bytes = size_t(4096) * 4096 * 4;
+	auto transparent_black = [bytes](unsigned char *pixels) {
+		bool black = std::all_of(pixels, pixels + bytes, [](unsigned char b) { return b == 0; });
+		delete[] pixels;
+		return black;
+	};
+	for (const char *back_end : {"+opengl", "-opengl"}) {
+		args({back_end, "-multisampling"});
+		start();
+		EXPECT_TRUE(transparent_black(Image::read_texture(gfx_context.work_image))) << back_end;
+
+		// A frame drawn into it.
+		gfx_context.work_image->set_target();
+		gfx::clear(SDL_Color{200, 100, 50, 255});
+		gfx_context.work_image->release_target();
+		unsigned char *drawn = Image::read_texture(gfx_context.work_image);
+		EXPECT_EQ(drawn[bytes - 4], 200) << back_end;
+		EXPECT_EQ(drawn[bytes - 1], 255) << back_end;
+		delete[] drawn;
+
+		// The next video start makes it again.
+		stop();
+		start();
+		Image *work = gfx_context.work_image;
+		if (quarn::opengl) {
+			// Drawing from it is a first use too.
+			ASSERT_NE(work->get_opengl_texture(), 0u);
+		}
+		EXPECT_TRUE(transparent_black(Image::read_texture(work))) << back_end;
+		stop();
 	}
 }

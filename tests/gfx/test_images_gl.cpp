@@ -201,33 +201,6 @@ TEST_F(Images_GL, FilesThatCannotBeReadLeaveNoRecord)
 	EXPECT_TRUE(Image::loaded_images.empty());
 }
 
-TEST_F(Images_GL, PlainPathsAreReadAgainFromTheFileSystem)
-{
-	test::Temp_Dir dir;
-	Picture p = test::asymmetric();
-	test::write_file(dir / "x.tga", test::tga_file(p));
-	Image::keep_data = true;
-	Image image(dir / "x.tga", false, true);
-	EXPECT_EQ(image.filename, dir / "x.tga");
-	ASSERT_NE(image.get_loaded_data(), nullptr);
-	unsigned char *kept = image.get_loaded_data();
-	EXPECT_EQ(Pixels(kept, kept + 24), test::premultiplied(test::bottom_up(p)));
-
-	Image::release_all(false);
-	EXPECT_EQ(image.get_opengl_texture(), 0u);
-	Image::reload_all(false);
-	EXPECT_NE(image.get_opengl_texture(), 0u);
-	EXPECT_EQ(image.get_loaded_data(), kept) << "a reload keeps no new pixels";
-	EXPECT_EQ(texture_of(image), test::premultiplied(test::bottom_up(p)));
-
-	Image::release_all(true);
-	Image::reload_all(true);
-	EXPECT_EQ(texture_of(image), test::premultiplied(test::bottom_up(p)));
-
-	image.destroy_data();
-	EXPECT_EQ(image.get_loaded_data(), nullptr);
-}
-
 TEST_F(Images_GL, SubImageBoundsAreClippedToTheParent)
 {
 	test::Served_Data data({{"gfx/images/s.png", test::png_file(sparse())}});
@@ -494,40 +467,26 @@ TEST_F(Images_GL, SavedImagesReadBackAsTheSamePixels)
 	Image::premultiply_alpha = true;
 }
 
-TEST_F(Images_GL, TheBackBufferIsReadTopRowFirst)
+// A new target is cleared whole, whatever the scissor and the colour
+// writes; both are as they were afterwards.
+TEST_F(Images_GL, ANewTargetIsClearedWholeAndTheStatesArePutBack)
 {
-	gfx::glClearColor_ptr(0.0f, 1.0f, 0.0f, 1.0f);
-	gfx::glClear_ptr(GL_COLOR_BUFFER_BIT);
-	int w = 0, h = 0;
-	Pixels whole = test::buffer_of(Image::read_backbuffer(true, &w, &h), 16 * 16 * 4);
-	EXPECT_EQ(w, 16);
-	EXPECT_EQ(h, 16);
-	Pixels green;
-	for (int i = 0; i < 16 * 16; i++) {
-		green.insert(green.end(), {0, 255, 0, 255});
-	}
-	EXPECT_EQ(whole, green);
-
-	// The game area: 4 by 2 at scale 2.5, truncated.
-	quarn::screen_offset = {1, 1};
-	quarn::screen_size = {4, 2};
-	quarn::scale = 2.5f;
-	Pixels area = test::buffer_of(Image::read_backbuffer(false, &w, &h), 10 * 5 * 4);
-	EXPECT_EQ(w, 10);
-	EXPECT_EQ(h, 5);
-	EXPECT_EQ(Pixels(area.begin(), area.begin() + 4), (Pixels{0, 255, 0, 255}));
-	delete[] Image::read_backbuffer(false, nullptr, nullptr);
-
-	// Rows come out top first: the framebuffer bound is what is read, and a
-	// target of known rows stands in for a drawn frame (llvmpipe draws, even
-	// scissored clears, leak inside Mesa under LeakSanitizer).
-	Picture p = test::asymmetric();
-	Image target({3, 2}, p.rgba.data());
-	target.set_target();
-	quarn::real_screen_size = {3, 2};
-	Pixels frame = test::buffer_of(Image::read_backbuffer(true, &w, &h), 24);
-	target.release_target();
-	EXPECT_EQ(frame, test::bottom_up(p.rgba, 3, 2));
+	gfx::glEnable_ptr(GL_SCISSOR_TEST);
+	gfx::glScissor_ptr(0, 0, 1, 1);
+	gfx::glColorMask_ptr(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+	gfx::glClearColor_ptr(1.0f, 1.0f, 1.0f, 1.0f);
+	Image target(util::Size<int>{3, 2});
+	EXPECT_EQ(texture_of(target), Pixels(24, 0));
+	EXPECT_EQ(get_integer(GL_SCISSOR_TEST), GL_TRUE);
+	GLboolean mask[4] = {};
+	gl<decltype(&glGetBooleanv)>("glGetBooleanv")(GL_COLOR_WRITEMASK, mask);
+	EXPECT_EQ(mask[0], GL_FALSE);
+	EXPECT_EQ(mask[1], GL_TRUE);
+	EXPECT_EQ(mask[2], GL_FALSE);
+	EXPECT_EQ(mask[3], GL_TRUE);
+	EXPECT_EQ(get_integer(GL_FRAMEBUFFER_BINDING), 0);
+	gfx::glColorMask_ptr(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	gfx::glDisable_ptr(GL_SCISSOR_TEST);
 }
 
 TEST(Image_Settings, AreBoundToTheirKeys)

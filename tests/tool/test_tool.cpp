@@ -235,6 +235,23 @@ TEST(Tool, LinksInsideDataAreNeverFollowed)
 	EXPECT_EQ(test::read_file(outside / "file.txt"), "outside");
 }
 
+// A member whose file is a hard link to one outside data/ gets a file of its
+// own; the outside one keeps its bytes.
+TEST(Tool, HardLinksInsideDataAreReplacedNotWrittenThrough)
+{
+	test::Temp_Dir dir;
+	test::Temp_Dir outside;
+	test::write_file(outside / "file.txt", "outside");
+	mkdir((dir / "data").c_str(), 0777);
+	ASSERT_EQ(link((outside / "file.txt").c_str(), (dir / "data/linked.txt").c_str()), 0);
+	test::write_file(dir / "h.zok", test::make_zok({{"linked.txt", "member"}}));
+
+	test::Process_Result r = run_tool(dir);
+	EXPECT_EQ(r.exit_code, 0) << r.output;
+	EXPECT_EQ(test::read_file(dir / "data/linked.txt"), "member");
+	EXPECT_EQ(test::read_file(outside / "file.txt"), "outside");
+}
+
 // data/ itself a link, even to a real folder: every member is skipped.
 TEST(Tool, DataFolderThatIsALinkIsRefused)
 {

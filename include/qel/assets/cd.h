@@ -19,8 +19,8 @@ bool box_box(util::Point<float> a_top_left, util::Point<float> a_bottom_right, u
 // Rectangles by position and size; touching counts.
 bool box_box(util::Point<float> a_position, util::Size<float> a_size, util::Point<float> b_position,
 	util::Size<float> b_size);
-// Segments a1-a2 and b1-b2; the intersection goes to out when it is not
-// null. Parallel segments never intersect.
+// Whether segments a1-a2 and b1-b2 meet (touching ends count; parallel and
+// collinear segments never do), and where, into out unless it is null.
 bool line_line(const util::Point<float> *a1, const util::Point<float> *a2, const util::Point<float> *b1,
 	const util::Point<float> *b2, util::Point<float> *out);
 float dist_point_line(util::Point<float> p, util::Point<float> a, util::Point<float> b);

@@ -32,6 +32,18 @@ void end_all();
 void static_end();
 void static_end_all();
 
+// Another thread (the synthesiser's pass counting) asks the process to end:
+// SDL_QUIT is pushed, and the main thread calls exit(0) at its next call
+// into the engine, through exit_if_requested.
+void request_exit();
+void exit_if_requested();
+
+// The millisecond clock that timed rules read (frame rate, notifications,
+// repeats, transitions): SDL_GetTicks unless a test sets its own; null
+// gives SDL_GetTicks back.
+Uint32 get_ticks();
+void set_tick_function(Uint32 (*ticks)());
+
 // Command line, set by the program before start-up.
 extern int argc;
 extern char **argv;

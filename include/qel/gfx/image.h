@@ -18,6 +18,12 @@ class IDirect3DSurface9;
 namespace qel {
 namespace gfx {
 
+namespace internal {
+// Marks the engine's render targets that wait for their first use; defined
+// beside the engine's sources.
+struct First_Use;
+} // namespace internal
+
 // The unit of 2D drawing: a texture on the current back end and its size.
 // Pixels are 4 bytes (red, green, blue, alpha), rows bottom-up, colour
 // premultiplied by alpha; positions given to images count y from the top.
@@ -45,6 +51,9 @@ public:
 		// record holds them already; pixels may be null for render targets.
 		// On an error nothing is left created.
 		void upload(unsigned char *pixels);
+		// Uploads, without pixels, a render target that waits for its first
+		// use; an error is logged, and the record then holds no texture.
+		void make_on_first_use();
 		// Reads the file again and uploads it; the pixels with keep, else null.
 		unsigned char *reload(bool keep, bool from_filesystem);
 		// Unbinds the record and releases its device objects.
@@ -76,6 +85,7 @@ public:
 		util::Point<int> opaque_top_left, opaque_bottom_right;
 		bool with_depth_buffer, with_stencil_buffer;
 		bool alpha_present;
+		bool waits_for_first_use; // a render target whose texture objects are not made yet
 	};
 
 	// A file image: "gfx/images/" goes in front of the name unless
@@ -83,6 +93,9 @@ public:
 	Image(const std::string &filename, bool is_full_path = false, bool from_filesystem = false);
 	// A render target cleared to transparent black.
 	explicit Image(util::Size<int> size);
+	// A render target whose texture objects are made, transparent black,
+	// when it is first drawn into, drawn or read (the engine's work image).
+	Image(util::Size<int> size, const internal::First_Use &);
 	// A render target with the caller's pixels (which stay the caller's);
 	// with null pixels its contents are undefined.
 	Image(util::Size<int> size, unsigned char *pixels);
@@ -113,6 +126,61 @@ public:
 	void release_target();
 	// Writes the kept pixels, PNG when the name contains ".png", else TGA.
 	bool save(const std::string &filename);
+
+	// Drawing through the vertex cache, positions in the current
+	// projection's units. Colour arrays give the corners top-left,
+	// top-right, bottom-right, bottom-left; flags bit 0 mirrors
+	// horizontally, bit 1 vertically; angles are radians, clockwise on
+	// screen, about a pivot in the image's own pixels. Outside a batch each
+	// draw is one draw call.
+	void draw_region_lit_z_range(SDL_Color *colours, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z_top, float z_bottom, int flags = 0);
+	void draw_region_lit_z(SDL_Color *colours, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z, int flags = 0);
+	void draw_region_tinted_z_range(SDL_Color tint, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z_top, float z_bottom, int flags = 0);
+	void draw_region_tinted_z(SDL_Color tint, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, float z, int flags = 0);
+	void draw_region_tinted(SDL_Color tint, util::Point<float> source, util::Size<int> size,
+		util::Point<float> dest, int flags = 0);
+	void draw_region_z_range(util::Point<float> source, util::Size<int> size, util::Point<float> dest,
+		float z_top, float z_bottom, int flags = 0);
+	void draw_region_z(util::Point<float> source, util::Size<int> size, util::Point<float> dest, float z,
+		int flags = 0);
+	void draw_region(util::Point<float> source, util::Size<int> size, util::Point<float> dest, int flags = 0);
+	void draw_z(util::Point<float> dest, float z, int flags = 0);
+	void draw_tinted(SDL_Color tint, util::Point<float> dest, int flags = 0);
+	void draw(util::Point<float> dest, int flags = 0);
+
+	void stretch_region_tinted(SDL_Color tint, util::Point<float> source, util::Size<int> source_size,
+		util::Point<float> dest, util::Size<int> dest_size, int flags = 0);
+	void stretch_region(util::Point<float> source, util::Size<int> source_size, util::Point<float> dest,
+		util::Size<int> dest_size, int flags = 0);
+	// Tiles the source over the destination; partial tiles at the right and
+	// bottom show the source's top-left part.
+	void stretch_region_tinted_repeat(SDL_Color tint, util::Point<float> source, util::Size<int> source_size,
+		util::Point<float> dest, util::Size<int> dest_size, int flags = 0);
+
+	void draw_tinted_rotated_scaledxy_z(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale_x, float scale_y, float z, int flags = 0);
+	void draw_tinted_rotated_scaled_z(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale, float z, int flags = 0);
+	void draw_rotated_scaled_z(util::Point<float> pivot, util::Point<float> dest, float angle, float scale,
+		float z, int flags = 0);
+	void draw_tinted_rotated_scaledxy(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale_x, float scale_y, int flags = 0);
+	void draw_tinted_rotated_scaled(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest,
+		float angle, float scale, int flags = 0);
+	void draw_rotated_scaled(util::Point<float> pivot, util::Point<float> dest, float angle, float scale,
+		int flags = 0);
+	void draw_tinted_rotated(SDL_Color tint, util::Point<float> pivot, util::Point<float> dest, float angle,
+		int flags = 0);
+	void draw_rotated(util::Point<float> pivot, util::Point<float> dest, float angle, int flags = 0);
+
+	// Draws of this image's root between the two become one draw call;
+	// with repeat the axis-aligned ones tile the texture.
+	void start_batch(bool repeat = false);
+	void end_batch();
 
 	static void static_start();
 	static void release_all(bool full);
