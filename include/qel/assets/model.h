@@ -164,6 +164,15 @@ public:
 	void precalculate_animation(const std::string &name, int rate);
 	void precalculate_animations(int rate);
 
+	// The current pose through the vertex cache. Textured, with the default
+	// shader current, the model shader draws with the tint; one run per
+	// texture, then the triangles of untextured materials.
+	void draw(SDL_Color colour, bool textured);
+	void draw();
+	void draw_tinted(SDL_Color colour);
+	void draw_textured();
+	void draw_tinted_textured(SDL_Color colour);
+
 	// The models read from files, by the name they were read under.
 	static std::map<std::string, Instance *> loaded_models;
 
