@@ -16,12 +16,12 @@ inline std::string dejavu_sans()
 	return read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 }
 
-// An archive in the folder that serves the font as the engine's configured
-// font file, so the engine starts with a TrueType font; the shaders of the
+// An archive in the folder that serves the members and the font as the
+// engine's configured font file, so the engine starts with a TrueType font; the shaders of the
 // data folder beside the executable come along.
-inline void serve_engine_font(const std::string &folder, const std::string &font_name = "font.ttf")
+inline void serve_engine_font(const std::string &folder, std::vector<Zok_Member> members = {})
 {
-	std::vector<Zok_Member> members = {{"gfx/fonts/" + font_name, dejavu_sans()}};
+	members.push_back({"gfx/fonts/font.ttf", dejavu_sans()});
 	std::string shaders = qel::util::internal::base_path() + "data/gfx/shaders/hlsl/";
 	qel::util::List_Directory list(shaders + "*.shader");
 	for (std::string name = list.next(); !name.empty(); name = list.next()) {
