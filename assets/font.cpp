@@ -73,6 +73,17 @@ std::vector<uint32_t> &scratch()
 	return code_points;
 }
 
+// The text as the glyph cache needs it: without the codes the flags select.
+// Most texts hold none, and are passed on without a copy.
+bool cache_for(Font &font, const std::string &text, bool colour_codes, bool extra_glyph_codes)
+{
+	const char *codes = colour_codes ? (extra_glyph_codes ? "|#@" : "|#") : (extra_glyph_codes ? "@" : "");
+	if (text.find_first_of(codes) == std::string::npos) {
+		return font.cache_glyphs(text);
+	}
+	return font.cache_glyphs(Font::strip_codes(text, colour_codes, false, extra_glyph_codes));
+}
+
 } // namespace
 
 std::vector<Font *> Font::loaded_fonts;
@@ -156,7 +167,7 @@ std::string Font::strip_codes(const std::string &text, bool colour_codes, bool w
 
 int Font::get_text_width(const std::string &text, bool colour_codes, bool extra_glyph_codes)
 {
-	if (!cache_glyphs(strip_codes(text, colour_codes, false, extra_glyph_codes))) {
+	if (!cache_for(*this, text, colour_codes, extra_glyph_codes)) {
 		return 0;
 	}
 	std::vector<uint32_t> &cps = scratch();
@@ -194,7 +205,7 @@ SDL_Color Font::draw(SDL_Color colour, const std::string &text, util::Point<floa
 	if (text.empty()) {
 		return colour;
 	}
-	if (!cache_glyphs(strip_codes(text, colour_codes, false, extra_glyph_codes))) {
+	if (!cache_for(*this, text, colour_codes, extra_glyph_codes)) {
 		return colour;
 	}
 	float x = position.x;

@@ -95,6 +95,11 @@ TTF::~TTF()
 	release_file(font_file, font_data);
 }
 
+Image *TTF::sheet_at(int n)
+{
+	return n < int(glyph_sheets.size()) ? glyph_sheets[n] : nullptr;
+}
+
 int TTF::cells_per_row()
 {
 	int cell = 2 * height + 2;
@@ -106,15 +111,21 @@ bool TTF::cache_glyphs(const std::string &text)
 	if (is_d3d_lost()) {
 		return false;
 	}
-	static std::vector<uint32_t> cps;
-	internal::decode_text(text, cps);
-	size_t i = 0;
-	while (i < cps.size() && glyphs.find(cps[i]) != glyphs.end()) {
-		i++;
+	// Mostly everything is cached already.
+	int pos = 0, size = int(text.size());
+	while (pos < size && text[pos] != 0) {
+		int at = pos;
+		if (glyphs.find(util::utf8_char_next(text, pos)) == glyphs.end()) {
+			pos = at;
+			break;
+		}
 	}
-	if (i == cps.size()) {
+	if (pos >= size || text[pos] == 0) {
 		return true;
 	}
+	std::vector<uint32_t> cps;
+	internal::decode_text(text.substr(size_t(pos)), cps);
+	size_t i = 0;
 
 	// A run the caller has open belongs to its own target: it is drawn
 	// there and opened again afterwards.
@@ -147,7 +158,11 @@ bool TTF::cache_glyphs(const std::string &text)
 			sheet_glyph_count = 0;
 			current_sheet++;
 		}
-		set_sheet_target(current_sheet);
+		// Switching targets resets the projection: only a new sheet needs it.
+		Image *sheet = sheet_at(current_sheet);
+		if (!sheet || get_target_image() != sheet) {
+			set_sheet_target(current_sheet);
+		}
 		Image *glyph_image = load_glyph_image(c);
 		if (!glyph_image) {
 			complete = false;

@@ -54,6 +54,8 @@ public:
 private:
 	// Glyphs a row (and rows a sheet).
 	int cells_per_row();
+	// Null past the last sheet.
+	Image *sheet_at(int n);
 };
 
 } // namespace gfx
