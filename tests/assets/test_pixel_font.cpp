@@ -155,3 +155,17 @@ TEST_F(Pixel_Font_Test, DrawsTheSameAfterClearingTheCache)
 	font.clear_cache();
 	EXPECT_EQ(font.get_text_width("ab", false, false), 5 + 2 - 1);
 }
+
+TEST_F(Pixel_Font_Test, TheEngineFallsBackToItWhenTheTrueTypeCellIsTooLarge)
+{
+	std::vector<test::Zok_Member> members;
+	for (auto &m : folder(picture(300, 24), "size=8", "ab")) {
+		members.push_back({"gfx/fonts/font" + m.name.substr(12), m.bytes});
+	}
+	test::serve_engine_font(home.path(), members);
+	args({"+opengl", "-multisampling"});
+	static_start();
+	qel::quarn::font_size = 1000;
+	qel::quarn::start_all(side, side, false, side, side);
+	EXPECT_NE(dynamic_cast<Pixel_Font *>(qel::quarn::font), nullptr);
+}
