@@ -125,7 +125,6 @@ bool TTF::cache_glyphs(const std::string &text)
 	}
 	std::vector<uint32_t> cps;
 	internal::decode_text(text.substr(size_t(pos)), cps);
-	size_t i = 0;
 
 	// A run the caller has open belongs to its own target: it is drawn
 	// there and opened again afterwards.
@@ -141,7 +140,7 @@ bool TTF::cache_glyphs(const std::string &text)
 	get_matrices(modelview, proj);
 
 	bool complete = true;
-	for (; i < cps.size(); i++) {
+	for (size_t i = 0; i < cps.size(); i++) {
 		uint32_t c = cps[i];
 		if (glyphs.find(c) != glyphs.end()) {
 			continue;
@@ -149,7 +148,6 @@ bool TTF::cache_glyphs(const std::string &text)
 		// Characters without width render nothing: an empty glyph, no cell.
 		int w = 0, h = 0;
 		if (TTF_SizeUTF8(ttf_font, util::utf8_char_to_string(c).c_str(), &w, &h) == 0 && w == 0) {
-			delete glyphs[c];
 			glyphs[c] = new Glyph{0, 0, 0, 0, -1};
 			continue;
 		}
