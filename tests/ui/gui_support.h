@@ -61,7 +61,8 @@ public:
 
 } // namespace test
 
-// The engine on OpenGL, 64 by 64, with the fake clock.
+// The engine on OpenGL (unless a subclass names the other back end), 64 by
+// 64, with the fake clock.
 class GUI_Test : public Drawing_Test {
 protected:
 	void SetUp() override
@@ -69,7 +70,12 @@ protected:
 		Drawing_Test::SetUp();
 		test::gui_now = 1000;
 		qel::quarn::set_tick_function(test::gui_ticks);
-		start_on("+opengl");
+		start_on(back_end());
+	}
+
+	virtual const char *back_end() const
+	{
+		return "+opengl";
 	}
 
 	void TearDown() override

@@ -91,11 +91,16 @@ TEST_F(GUI_Test, FatalErrorRestartsWindowedAndAnswers)
 	EXPECT_NE(c.window, nullptr);
 }
 
-TEST_F(GUI_Test, FatalErrorNamesTheBackEndInUse)
+class GUI_Direct3D_Test : public GUI_Test {
+protected:
+	const char *back_end() const override
+	{
+		return "-opengl";
+	}
+};
+
+TEST_F(GUI_Direct3D_Test, FatalErrorNamesTheBackEndInUse)
 {
-	stop();
-	args({"-opengl"});
-	start(64, 64, 64, 64);
 	ASSERT_FALSE(quarn::opengl);
 	Preset_Answer preset("ok");
 	EXPECT_EQ(gui::fatalerror("Caption", "Text", gui::POPUP_OK, false), 0);
