@@ -12,5 +12,9 @@ void Font::static_start()
 {
 }
 
+void Font::release_all()
+{
+}
+
 } // namespace gfx
 } // namespace qel

@@ -8,5 +8,9 @@ void Model::static_start()
 {
 }
 
+void Model::update_all()
+{
+}
+
 } // namespace gfx
 } // namespace qel

@@ -8,5 +8,9 @@ void Sprite::static_start()
 {
 }
 
+void Sprite::update_all()
+{
+}
+
 } // namespace gfx
 } // namespace qel

@@ -12,5 +12,13 @@ void Tilemap::release_sheets()
 {
 }
 
+void Tilemap::reload_sheets(bool)
+{
+}
+
+void Tilemap::update_all()
+{
+}
+
 } // namespace gfx
 } // namespace qel

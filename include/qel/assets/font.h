@@ -9,6 +9,8 @@ class Font {
 public:
 	virtual ~Font();
 	static void static_start();
+	// Every font gives up its glyph sheets (device loss).
+	static void release_all();
 };
 
 } // namespace gfx

@@ -7,6 +7,8 @@ namespace gfx {
 class Model {
 public:
 	static void static_start();
+	// One logic tick of every model's animation.
+	static void update_all();
 };
 
 } // namespace gfx

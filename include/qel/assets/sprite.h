@@ -7,6 +7,8 @@ namespace gfx {
 class Sprite {
 public:
 	static void static_start();
+	// One logic tick of every sprite's animation.
+	static void update_all();
 };
 
 } // namespace gfx

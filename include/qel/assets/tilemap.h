@@ -9,6 +9,9 @@ public:
 	static void static_start();
 	// Deletes the shared tile sheets.
 	static void release_sheets();
+	static void reload_sheets(bool from_filesystem);
+	// One logic tick of the tile animation clock.
+	static void update_all();
 };
 
 } // namespace gfx
