@@ -6,18 +6,17 @@
 // times unzip's wall time.
 // Usage: bench_extract [runs]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "process_run.h"
 #include "test_support.h"
 #include "zok_writer.h"
 
@@ -85,53 +84,27 @@ void make_content(const test::Temp_Dir &work)
 	}
 }
 
-struct Run {
-	double seconds;
-	double peak_mb;
-};
+using bench::median;
 
-Run run(const std::vector<std::string> &command, const std::string &cwd)
+// A run that fails ends the benchmark.
+bench::Process_Run run(const std::vector<std::string> &command, const std::string &cwd)
 {
-	auto start = std::chrono::steady_clock::now();
-	pid_t pid = fork();
-	if (pid == 0) {
-		if (chdir(cwd.c_str()) != 0 || !freopen("/dev/null", "w", stdout)) {
-			_exit(127);
-		}
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		setenv("SDL_AUDIODRIVER", "dummy", 0);
-		std::vector<char *> argv;
-		for (const std::string &a : command) {
-			argv.push_back(const_cast<char *>(a.c_str()));
-		}
-		argv.push_back(nullptr);
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
-	int status = 0;
-	struct rusage usage = {};
-	if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+	bench::Process_Run r = bench::run_process(command, cwd);
+	if (!r.ok()) {
 		fprintf(stderr, "bench_extract: %s failed\n", command[0].c_str());
 		exit(1);
 	}
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-	return {took.count(), usage.ru_maxrss / 1024.0};
-}
-
-double median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
+	return r;
 }
 
 struct Series {
 	const char *name;
 	std::vector<double> seconds;
 	std::vector<double> peaks;
-	void add(const Run &r)
+	void add(const bench::Process_Run &r)
 	{
 		seconds.push_back(r.seconds);
-		peaks.push_back(r.peak_mb);
+		peaks.push_back(r.peak_kb / 1024.0);
 	}
 	double time() const { return median(seconds); }
 	double peak() const { return median(peaks); }

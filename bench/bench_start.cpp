@@ -25,12 +25,6 @@ struct Samples {
 test::Temp_Dir *work;
 Samples tool_samples, bare_samples;
 
-template <typename T> T median(std::vector<T> values)
-{
-	std::sort(values.begin(), values.end());
-	return values.empty() ? T() : values[values.size() / 2];
-}
-
 void measure(benchmark::State &state, const std::vector<std::string> &command, Samples &samples)
 {
 	for (auto _ : state) {
@@ -43,7 +37,7 @@ void measure(benchmark::State &state, const std::vector<std::string> &command, S
 		samples.seconds.push_back(r.seconds);
 		samples.peak_kb.push_back(r.peak_kb);
 	}
-	state.counters["peak_MiB"] = median(samples.peak_kb) / 1024.0;
+	state.counters["peak_MiB"] = bench::median(samples.peak_kb) / 1024.0;
 }
 
 void BM_tool(benchmark::State &state)
@@ -74,8 +68,8 @@ int main(int argc, char **argv)
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	if (!tool_samples.seconds.empty() && !bare_samples.seconds.empty()) {
-		double tool_ms = median(tool_samples.seconds) * 1000, bare_ms = median(bare_samples.seconds) * 1000;
-		double tool_mib = median(tool_samples.peak_kb) / 1024.0, bare_mib = median(bare_samples.peak_kb) / 1024.0;
+		double tool_ms = bench::median(tool_samples.seconds) * 1000, bare_ms = bench::median(bare_samples.seconds) * 1000;
+		double tool_mib = bench::median(tool_samples.peak_kb) / 1024.0, bare_mib = bench::median(bare_samples.peak_kb) / 1024.0;
 		printf("medians of %zu runs each: wall %.1f ms against %.1f ms, ratio %.2f; "
 			"peak %.1f MiB against %.1f MiB, ratio %.2f (goal: both within 1.3)\n",
 			tool_samples.seconds.size(), tool_ms, bare_ms, tool_ms / bare_ms, tool_mib, bare_mib, tool_mib / bare_mib);

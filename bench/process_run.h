@@ -1,6 +1,7 @@
 #ifndef QEL_BENCH_PROCESS_RUN_H
 #define QEL_BENCH_PROCESS_RUN_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct Process_Run {
 // Runs command (searched on PATH) in folder cwd with its standard output
 // thrown away and the headless video and audio drivers unless already set.
 Process_Run run_process(const std::vector<std::string> &command, const std::string &cwd);
+
+template <typename T> T median(std::vector<T> values)
+{
+	std::sort(values.begin(), values.end());
+	return values.empty() ? T() : values[values.size() / 2];
+}
 
 } // namespace bench
 

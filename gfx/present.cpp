@@ -347,10 +347,7 @@ void apply_screen_shake()
 
 void update_animations()
 {
-	// The tile clock divides by the logic rate, an editable key.
-	if (quarn::logic_rate >= 1) {
-		Tilemap::update_all();
-	}
+	Tilemap::update_all();
 	Sprite::update_all();
 	Model::update_all();
 }

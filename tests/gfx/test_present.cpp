@@ -11,6 +11,7 @@
 #include "gfx/d3d9/present.h"
 #include "gfx/opengl/present.h"
 #include "gfx/present.h"
+#include "qel/assets/tilemap.h"
 #include "qel/core/mt19937ar.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/notifications.h"
@@ -137,13 +138,15 @@ TEST_F(Present, NoBarsOnATargetWithoutACallbackOrBeforeTheVideoIsUp)
 	for (const char *back_end : back_ends) {
 		start_game(back_end, 20, 64);
 		gfx::register_black_bars_callback(record_bar);
-		gfx::Image target(util::Size<int>{8, 8});
-		gfx::set_target_image(&target);
-		gfx::clear(red);
-		gfx::set_target_backbuffer();
-		unsigned char *pixels = gfx::Image::read_texture(&target);
-		EXPECT_EQ(pixels[0], 255) << back_end;
-		delete[] pixels;
+		{
+			gfx::Image target(util::Size<int>{8, 8});
+			gfx::set_target_image(&target);
+			gfx::clear(red);
+			gfx::set_target_backbuffer();
+			unsigned char *pixels = gfx::Image::read_texture(&target);
+			EXPECT_EQ(pixels[0], 255) << back_end;
+			delete[] pixels;
+		}
 		gfx_context.inited = false;
 		gfx::clear(red);
 		gfx_context.inited = true;
@@ -348,9 +351,11 @@ TEST_F(Present, ClearBuffersClearsDepthAndStencilOfTheWholeWindow)
 	EXPECT_TRUE(gfx::internal::depth_write_enabled);
 }
 
-TEST_F(Present, UpdateAnimationsWithALogicRateBelowOne)
+TEST_F(Present, UpdateAnimationsWithALogicRateBelowOneAdvancesTheTileClock)
 {
+	static_start();
 	quarn::logic_rate = 0;
+	double before = gfx::Tilemap::get_elapsed();
 	gfx::update_animations();
-	SUCCEED();
+	EXPECT_GT(gfx::Tilemap::get_elapsed(), before);
 }
