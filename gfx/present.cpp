@@ -10,6 +10,7 @@
 #include "gfx/opengl/present.h"
 #include "gfx/present.h"
 #include "gfx/screen.h"
+#include "qel/assets/font.h"
 #include "qel/assets/model.h"
 #include "qel/assets/sprite.h"
 #include "qel/assets/tilemap.h"
@@ -144,6 +145,28 @@ void check_display_mode()
 		}
 	}
 	last = m;
+}
+
+// The rate in white, thickened, with a black core.
+void draw_fps()
+{
+	glm::mat4 mv, p;
+	get_matrices(mv, p);
+	set_default_projection(quarn::screen_size, quarn::screen_offset, quarn::scale);
+	update_projection();
+	std::string text = std::to_string(internal::fps);
+	for (int x = 0; x < 4; x++) {
+		for (int y = 0; y < 4; y++) {
+			quarn::font->draw(quarn::white, text, util::Point<float>{float(x), float(y)}, true, false, true, false);
+		}
+	}
+	for (int x = 0; x < 4; x++) {
+		for (int y = 1; y < 3; y++) {
+			quarn::font->draw(quarn::black, text, util::Point<float>{float(x), float(y)}, true, false, true, false);
+		}
+	}
+	set_matrices(mv, p);
+	update_projection();
 }
 
 void present()
@@ -304,6 +327,9 @@ void flip()
 		take_screenshot();
 	}
 	check_display_mode();
+	if (!gfx_context.restarting && internal::show_fps && quarn::font && (quarn::opengl || !gfx_context.d3d_lost)) {
+		draw_fps();
+	}
 	present();
 	apply_screen_shake();
 	internal::count_frame(quarn::get_ticks());
