@@ -359,3 +359,26 @@ TEST_F(Present, UpdateAnimationsWithALogicRateBelowOneAdvancesTheTileClock)
 	gfx::update_animations();
 	EXPECT_GT(gfx::Tilemap::get_elapsed(), before);
 }
+
+TEST_F(Present, AMultisampledDirect3DScreenshotIsResolvedFirst)
+{
+	mkdir((home / "profile").c_str(), 0777);
+	args({"-opengl", "+multisampling"});
+	start(side, side, side, side);
+	D3DSURFACE_DESC desc;
+	ASSERT_EQ(quarn::d3d_device->back_buffer()->GetDesc(&desc), D3D_OK);
+	ASSERT_NE(desc.MultiSampleType, D3DMULTISAMPLE_NONE);
+	gfx::clear(red);
+	quarn::take_screenshot = true;
+	gfx::flip();
+	SDL_RWops *file = SDL_RWFromFile((home / "profile/quarn-screenshot-000000.png").c_str(), "rb");
+	ASSERT_NE(file, nullptr);
+	util::Size<int> size;
+	unsigned char *pixels = gfx::read_png(file, size, nullptr, nullptr, nullptr, nullptr);
+	SDL_RWclose(file);
+	ASSERT_NE(pixels, nullptr);
+	EXPECT_EQ(pixels[0], 255);
+	EXPECT_EQ(pixels[1], 0);
+	delete[] pixels;
+	EXPECT_EQ(gfx::get_current_notification(), "Screenshot saved in home directory!");
+}
