@@ -134,10 +134,5 @@ void resize_window(int w, int h)
 	internal::handle_found_device(false, false);
 }
 
-bool is_d3d_lost()
-{
-	return gfx_context.d3d_lost;
-}
-
 } // namespace gfx
 } // namespace qel

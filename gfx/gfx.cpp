@@ -391,5 +391,10 @@ void reload_fonts()
 	load_fonts();
 }
 
+bool is_d3d_lost()
+{
+	return gfx_context.d3d_lost;
+}
+
 } // namespace gfx
 } // namespace qel

@@ -8,6 +8,7 @@
 #include "gfx/device.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/device.h"
+#include "qel/gfx/gfx.h"
 #include "qel/gfx/present.h"
 #include "qel/gfx/screen.h"
 #include "qel/ui/gui.h"

@@ -13,6 +13,7 @@
 #include "qel/core/json.h"
 #include "qel/core/util.h"
 #include "qel/gfx/image.h"
+#include "tests/assets/font_support.h"
 
 using namespace qel;
 using gfx::internal::gfx_context;
@@ -21,11 +22,25 @@ namespace {
 
 const SDL_Color first_frame_colour = {12, 34, 56, 255};
 
-class Gfx_Start : public Engine_Test {};
+// The engine font comes from the archive in the home folder.
+class Gfx_Start : public Engine_Test {
+protected:
+	void SetUp() override
+	{
+		Engine_Test::SetUp();
+		test::serve_engine_font(home.path());
+	}
+};
 
 // The same start on each back end: "-opengl" picks Direct3D.
 class Video_Start : public Engine_Test, public ::testing::WithParamInterface<test::Back_End> {
 protected:
+	void SetUp() override
+	{
+		Engine_Test::SetUp();
+		test::serve_engine_font(home.path());
+	}
+
 	static bool opengl()
 	{
 		return GetParam() == test::Back_End::opengl;

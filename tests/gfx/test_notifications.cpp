@@ -18,6 +18,8 @@ namespace {
 // Six pixels a byte, ten high.
 class Measuring_Font : public gfx::Font {
 public:
+	bool cache_glyphs(const std::string &) override { return true; }
+	void clear_cache() override {}
 	int get_text_width(const std::string &text, bool, bool) override { return int(text.size()) * 6; }
 	int get_height() override { return 10; }
 };

@@ -7,7 +7,6 @@ namespace gfx {
 // The window's new drawable size: everything in video memory is given up
 // and made again for it. A side below 1 (minimised) is ignored.
 void resize_window(int w, int h);
-bool is_d3d_lost();
 
 } // namespace gfx
 } // namespace qel

@@ -19,6 +19,8 @@ bool restart(int w, int h, bool force_integer_scaling, int window_w, int window_
 void end();
 void static_end();
 void reload_fonts();
+// The Direct3D device is lost: nothing in video memory can be made.
+bool is_d3d_lost();
 
 // Display modes of the adapter, turned like the screen, without duplicates.
 std::vector<util::Size<int>> get_supported_video_modes();
