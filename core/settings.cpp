@@ -57,6 +57,7 @@ int palette_size = 0;
 IDirect3DDevice9 *d3d_device = nullptr;
 gfx::Shader *default_shader = nullptr, *model_shader = nullptr, *current_shader = nullptr;
 bool using_screen_shake = false;
+util::Point<float> screen_shake_save = {0.0f, 0.0f};
 
 util::ZOK *zok = nullptr;
 util::JSON *quarn_json = nullptr;

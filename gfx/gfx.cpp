@@ -31,6 +31,7 @@
 #include "qel/gfx/image.h"
 #include "qel/gfx/palette.h"
 #include "qel/gfx/plasma.h"
+#include "qel/gfx/present.h"
 #include "qel/gfx/primitives.h"
 #include "qel/gfx/screen.h"
 #include "qel/gfx/shader.h"
@@ -42,8 +43,6 @@ namespace gfx {
 using internal::gfx_context;
 
 namespace {
-
-const int work_image_size = 4096;
 
 // A program the system opens would start behind an exclusive fullscreen window.
 void minimise_exclusive_fullscreen()
@@ -92,16 +91,13 @@ void start_video(int w, int h, bool force_integer_scaling, int window_w, int win
 	util::infomsg("Window size: %dx%d, scaled size: %dx%d.\n", quarn::real_screen_size.w, quarn::real_screen_size.h,
 		quarn::screen_size.w, quarn::screen_size.h);
 
+	delete gfx_context.plasma_image;
+	gfx_context.plasma_image = nullptr;
 	gfx_context.plasma_image = gen_plasma(util::rand(0, 10000), 1.0f, 0.0f, quarn::white);
 
 	// Its 64 MiB of texture and its depth buffer are made when a screen
 	// transition first uses it, not at every start.
-	delete gfx_context.work_image;
-	gfx_context.work_image = nullptr;
-	bool depth = Image::create_depth_buffer;
-	Image::create_depth_buffer = true;
-	gfx_context.work_image = new Image(util::Size<int>{work_image_size, work_image_size}, internal::First_Use());
-	Image::create_depth_buffer = depth;
+	internal::recreate_work_image();
 
 	SDL_DisplayMode mode;
 	if (SDL_GetCurrentDisplayMode(quarn::adapter, &mode) == 0) {
@@ -134,6 +130,8 @@ void delete_shader(Shader *&shader)
 
 void end_video()
 {
+	delete gfx_context.plasma_image;
+	gfx_context.plasma_image = nullptr;
 	delete gfx_context.work_image;
 	gfx_context.work_image = nullptr;
 	Vertex_Cache::destroy();
@@ -145,12 +143,10 @@ void end_video()
 	destroy_window(true);
 }
 
-// What a failed video start built, the plasma image included, so the next
+// What a failed video start built, so the next
 // try begins from nothing.
 void undo_video()
 {
-	delete gfx_context.plasma_image;
-	gfx_context.plasma_image = nullptr;
 	end_video();
 }
 
@@ -243,8 +239,8 @@ bool static_start()
 	gfx_context.mouse_in_window = true;
 	gfx_context.draw_mutex = SDL_CreateMutex();
 
-	internal::lost_device_callback = nullptr;
-	internal::found_device_callback = nullptr;
+	register_lost_device_callbacks(nullptr, nullptr);
+	register_black_bars_callback(nullptr);
 	internal::minimum_window_size = util::Size<int>{-1, -1};
 	internal::maximum_window_size = util::Size<int>{-1, -1};
 	internal::last_gui_size = util::Size<int>{-1, -1};
@@ -303,7 +299,7 @@ bool start(int w, int h, bool force_integer_scaling, int window_w, int window_h)
 	start_video_with_retries(w, h, force_integer_scaling, window_w, window_h);
 
 	try {
-		quarn::palette_size = load_palette("palette.gpl", quarn::palette, 256);
+		quarn::palette_size = load_default_palette();
 	}
 	catch (util::Error &e) {
 		util::infomsg(e.error_message + "\n");

@@ -12,6 +12,7 @@
 #include "gfx/opengl/screen.h"
 #include "gfx/screen.h"
 #include "qel/core/quarn.h"
+#include "qel/core/util.h"
 #include "qel/gfx/gfx.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/shader.h"
@@ -153,6 +154,22 @@ void disable_scissor()
 	}
 }
 
+void set_screen_viewport()
+{
+	set_viewport();
+}
+
+void set_window_viewport()
+{
+	util::Size<int> size = target_size();
+	if (quarn::opengl) {
+		opengl::set_viewport(0, 0, size.w, size.h, size.h);
+	}
+	else {
+		d3d9::set_viewport(0, 0, size.w, size.h);
+	}
+}
+
 void set_gui_resize_hook(void (*hook)(util::Size<int> size))
 {
 	gui_resize_hook = hook;
@@ -179,6 +196,10 @@ bool scale_mouse_event(Cairn_Event *event)
 
 void set_screen_size(util::Size<int> real)
 {
+	if (real.w < 1 || real.h < 1) {
+		util::infomsg("Ignoring screen size %dx%d.\n", real.w, real.h);
+		return;
+	}
 	int sw = internal::scaled_w, sh = internal::scaled_h;
 	util::Size<int> size;
 	float m = 1.0f;
@@ -204,6 +225,11 @@ void set_screen_size(util::Size<int> real)
 	set_viewport();
 	real_set_scissor(scissor_x, scissor_y, scissor_w, scissor_h);
 	set_default_projection(quarn::screen_size, quarn::screen_offset, quarn::scale);
+	// A running shake goes on from the new projection.
+	if (quarn::using_screen_shake) {
+		internal::screen_shake_mv = internal::modelview;
+		internal::screen_shake_p = internal::proj;
+	}
 	update_projection();
 
 	if (quarn::screen_size.w != internal::last_gui_size.w || quarn::screen_size.h != internal::last_gui_size.h) {

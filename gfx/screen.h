@@ -21,6 +21,9 @@ void set_gui_resize_hook(void (*hook)(util::Size<int> size));
 int target_height();
 // Scissoring off on the current target.
 void disable_scissor();
+// The viewport on the screen's rectangle, or on the whole window.
+void set_screen_viewport();
+void set_window_viewport();
 
 } // namespace internal
 } // namespace gfx

@@ -262,19 +262,39 @@ void read_texture(const Image::Internal &record, unsigned char *buffer)
 	}
 }
 
+namespace {
+
+// A multisampled surface cannot be read: it is resolved into a plain render
+// target first. Nothing to do (and true) for a plain one.
+bool resolve(IDirect3DSurface9 *surface, const D3DSURFACE_DESC &desc, IDirect3DTexture9 *&texture,
+	IDirect3DSurface9 *&level)
+{
+	if (desc.MultiSampleType == D3DMULTISAMPLE_NONE) {
+		return true;
+	}
+	IDirect3DDevice9 *device = quarn::d3d_device;
+	return SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET, desc.Format,
+			   D3DPOOL_DEFAULT, &texture, nullptr)) &&
+		SUCCEEDED(texture->GetSurfaceLevel(0, &level)) &&
+		SUCCEEDED(device->StretchRect(surface, nullptr, level, nullptr, D3DTEXF_NONE));
+}
+
+} // namespace
+
 unsigned char *read_backbuffer(int x, int y, int w, int h)
 {
 	size_t row = size_t(w) * 4;
 	// The back buffer itself does not lock: it is copied into system memory.
 	IDirect3DDevice9 *device = quarn::d3d_device;
-	IDirect3DSurface9 *back = nullptr, *copy_level = nullptr;
-	IDirect3DTexture9 *copy = nullptr;
+	IDirect3DSurface9 *back = nullptr, *copy_level = nullptr, *resolved_level = nullptr;
+	IDirect3DTexture9 *copy = nullptr, *resolved = nullptr;
 	unsigned char *buffer = nullptr;
 	D3DSURFACE_DESC desc;
 	if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && SUCCEEDED(back->GetDesc(&desc)) &&
+		resolve(back, desc, resolved, resolved_level) &&
 		SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
 		SUCCEEDED(copy->GetSurfaceLevel(0, &copy_level)) &&
-		SUCCEEDED(device->GetRenderTargetData(back, copy_level))) {
+		SUCCEEDED(device->GetRenderTargetData(resolved_level ? resolved_level : back, copy_level))) {
 		D3DLOCKED_RECT locked;
 		if (SUCCEEDED(copy_level->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
 			buffer = new unsigned char[row * size_t(h)]();
@@ -296,6 +316,12 @@ unsigned char *read_backbuffer(int x, int y, int w, int h)
 	}
 	if (copy) {
 		copy->Release();
+	}
+	if (resolved_level) {
+		resolved_level->Release();
+	}
+	if (resolved) {
+		resolved->Release();
 	}
 	if (back) {
 		back->Release();

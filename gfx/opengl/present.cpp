@@ -13,6 +13,23 @@ void clear(SDL_Color colour)
 	glClear_ptr(GL_COLOR_BUFFER_BIT);
 }
 
+void clear_depth(float value)
+{
+	if (glClearDepthf_ptr) {
+		glClearDepthf_ptr(value);
+	}
+	else {
+		glClearDepth_ptr(value);
+	}
+	glClear_ptr(GL_DEPTH_BUFFER_BIT);
+}
+
+void clear_stencil(int value)
+{
+	glClearStencil_ptr(value);
+	glClear_ptr(GL_STENCIL_BUFFER_BIT);
+}
+
 void flip()
 {
 	SDL_GL_SwapWindow(internal::gfx_context.window);

@@ -7,7 +7,10 @@ namespace qel {
 namespace gfx {
 namespace opengl {
 
+// The current target, within the scissor when it is on.
 void clear(SDL_Color colour);
+void clear_depth(float value);
+void clear_stencil(int value);
 void flip();
 
 } // namespace opengl

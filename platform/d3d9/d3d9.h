@@ -498,6 +498,10 @@ public:
 	// render states.
 	HRESULT ColorFill(IDirect3DSurface9 *surface, const RECT *rect, D3DCOLOR colour);
 	HRESULT GetRenderTargetData(IDirect3DSurface9 *render_target, IDirect3DSurface9 *dest);
+	// Resolves or copies one default-pool colour surface into a render
+	// target of the same size and format; rectangles are not supported.
+	HRESULT StretchRect(IDirect3DSurface9 *source, const RECT *source_rect, IDirect3DSurface9 *dest,
+		const RECT *dest_rect, D3DTEXTUREFILTERTYPE filter);
 
 	HRESULT CreateVertexShader(const DWORD *function, IDirect3DVertexShader9 **shader);
 	HRESULT CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 **shader);

@@ -662,6 +662,27 @@ HRESULT IDirect3DDevice9::ColorFill(IDirect3DSurface9 *surface, const RECT *rect
 	return D3D_OK;
 }
 
+HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9 *source, const RECT *source_rect, IDirect3DSurface9 *dest,
+	const RECT *dest_rect, D3DTEXTUREFILTERTYPE)
+{
+	if (!source || !dest || source->device != this || dest->device != this || source_rect || dest_rect) {
+		return D3DERR_INVALIDCALL;
+	}
+	const D3DSURFACE_DESC &from = source->desc;
+	const D3DSURFACE_DESC &to = dest->desc;
+	if (from.Pool != D3DPOOL_DEFAULT || to.Pool != D3DPOOL_DEFAULT || !(to.Usage & D3DUSAGE_RENDERTARGET) ||
+		to.MultiSampleType != D3DMULTISAMPLE_NONE || source->is_depth() || dest->is_depth() ||
+		from.Width != to.Width || from.Height != to.Height || from.Format != to.Format || source->locked ||
+		dest->locked) {
+		return D3DERR_INVALIDCALL;
+	}
+	if (lost) {
+		return D3DERR_DEVICELOST;
+	}
+	dest->copy_pixels_from(*source);
+	return D3D_OK;
+}
+
 HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9 *render_target, IDirect3DSurface9 *dest)
 {
 	if (!render_target || !dest || render_target->device != this || dest->device != this) {

@@ -121,12 +121,12 @@ TEST_P(Video_Start, StartsAndEndsTwice)
 			EXPECT_EQ(gfx::Shader::d3d_fragment_shader_count, 3);
 			EXPECT_EQ(quarn::d3d_device->vertex_shader()->version(), 0xFFFE0200u);
 			EXPECT_NE(quarn::d3d_device->pixel_shader(), nullptr);
-			// The Direct3D object, the device, its back buffer, one vertex and three pixel shaders;
-			// at its first use the work image's texture and system copy with their levels and its
-			// depth surface.
-			EXPECT_EQ(d3d9::live_objects().size(), 7u);
+			// The Direct3D object, the device, its back buffer, one vertex and three pixel shaders,
+			// the plasma's texture and its level; at its first use the work image's texture and
+			// system copy with their levels and its depth surface.
+			EXPECT_EQ(d3d9::live_objects().size(), 9u);
 			delete[] gfx::Image::read_texture(gfx_context.work_image);
-			EXPECT_EQ(d3d9::live_objects().size(), 12u);
+			EXPECT_EQ(d3d9::live_objects().size(), 14u);
 		}
 		stop();
 		expect_video_gone();
@@ -388,7 +388,7 @@ TEST_F(Gfx_Start, AFailedStartIsRetriedAtTheGameSize)
 	EXPECT_TRUE(quarn::multisampling);
 	EXPECT_EQ(gfx::internal::d3d_count, 1) << "the failed try's Direct3D object is gone";
 	EXPECT_EQ(gfx::internal::d3d_device_count, 1);
-	EXPECT_EQ(d3d9::live_objects().size(), 7u) << "the work image waits for its first use";
+	EXPECT_EQ(d3d9::live_objects().size(), 9u) << "the work image waits for its first use";
 }
 
 TEST_F(Gfx_Start, TheRetryIgnoresTheConfiguredSize)

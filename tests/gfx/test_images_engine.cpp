@@ -5,6 +5,7 @@
 #include "engine_fixture.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/present.h"
+#include "qel/gfx/screen.h"
 
 using namespace qel;
 using gfx::Image;
@@ -28,14 +29,14 @@ TEST_F(Images_Engine, TheWorkImageIsARealTargetAndEveryCountEndsAtZero)
 		EXPECT_TRUE(work->internal_data->with_depth_buffer) << "forced for the work image";
 		// Its texture objects wait for the first use.
 		EXPECT_EQ(work->internal_data->opengl_texture, 0u);
-		EXPECT_EQ(Image::d3d_video_texture_count, 0);
+		EXPECT_EQ(Image::d3d_video_texture_count, quarn::opengl ? 0 : 1) << "the plasma's";
 		delete[] Image::read_texture(work);
 		if (quarn::opengl) {
 			EXPECT_NE(work->internal_data->fbo, 0u);
 			EXPECT_NE(work->internal_data->depth_renderbuffer, 0u);
 		}
 		else {
-			EXPECT_EQ(Image::d3d_video_texture_count, 1);
+			EXPECT_EQ(Image::d3d_video_texture_count, 2);
 			EXPECT_EQ(Image::d3d_system_texture_count, 1);
 			EXPECT_EQ(Image::d3d_depth_buffer_count, 1);
 			EXPECT_NE(work->internal_data->depth_stencil_buffer, nullptr);
@@ -77,9 +78,9 @@ TEST_F(Images_Engine, TheWorkImageIsTransparentBlackAtItsFirstUse)
 		EXPECT_TRUE(transparent_black(Image::read_texture(gfx_context.work_image))) << back_end;
 
 		// A frame drawn into it.
-		gfx_context.work_image->set_target();
+		gfx::set_target_image(gfx_context.work_image);
 		gfx::clear(SDL_Color{200, 100, 50, 255});
-		gfx_context.work_image->release_target();
+		gfx::set_target_backbuffer();
 		unsigned char *drawn = Image::read_texture(gfx_context.work_image);
 		EXPECT_EQ(drawn[bytes - 4], 200) << back_end;
 		EXPECT_EQ(drawn[bytes - 1], 255) << back_end;

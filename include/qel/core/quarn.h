@@ -103,8 +103,9 @@ extern SDL_Color palette[256];
 extern int palette_size;
 extern IDirect3DDevice9 *d3d_device;
 extern gfx::Shader *default_shader, *model_shader, *current_shader;
-// A screen shake is running (its matrices are saved).
+// A screen shake is running (its matrices are saved), and this frame's offset.
 extern bool using_screen_shake;
+extern util::Point<float> screen_shake_save;
 
 // Run-time objects of one run of the engine.
 extern util::ZOK *zok;

@@ -10,6 +10,8 @@ namespace gfx {
 
 // A GIMP palette under "gfx/palettes/"; answers the colours stored.
 int load_palette(const std::string &name, SDL_Color *colours, int max);
+// "palette.gpl" into qel::quarn::palette.
+int load_default_palette();
 
 } // namespace gfx
 } // namespace qel

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "drawing_support.h"
+#include "gfx/context.h"
+#include "images_support.h"
+#include "qel/core/quarn.h"
+#include "qel/gfx/cursor.h"
+#include "qel/gfx/present.h"
+#include "qel/gfx/screen.h"
+
+extern char **environ;
+
+using namespace qel;
+
+namespace {
+
+// An X server of the test's own, stopped by its pid.
+class Xvfb {
+public:
+	Xvfb()
+	{
+		display = ":" + std::to_string(100 + getpid() % 800);
+		std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+		std::vector<char *> argv;
+		for (std::string &a : args) {
+			argv.push_back(&a[0]);
+		}
+		argv.push_back(nullptr);
+		if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
+			pid = -1;
+			return;
+		}
+		std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+		struct stat st;
+		for (int i = 0; i < 100 && stat(socket.c_str(), &st) != 0; i++) {
+			usleep(50000);
+		}
+		ready = stat(socket.c_str(), &st) == 0;
+	}
+
+	~Xvfb()
+	{
+		if (pid > 0) {
+			kill(pid, SIGTERM);
+			waitpid(pid, nullptr, 0);
+		}
+	}
+
+	std::string display;
+	pid_t pid = -1;
+	bool ready = false;
+};
+
+class Cursor : public Drawing_Test {
+protected:
+	void SetUp() override
+	{
+		Drawing_Test::SetUp();
+		const char *driver = getenv("SDL_VIDEODRIVER");
+		saved_driver = driver ? driver : "";
+		const char *display = getenv("DISPLAY");
+		saved_display = display ? display : "";
+		ASSERT_TRUE(x.ready) << "Xvfb did not start";
+		setenv("DISPLAY", x.display.c_str(), 1);
+		setenv("SDL_VIDEODRIVER", "x11", 1);
+	}
+
+	void TearDown() override
+	{
+		Drawing_Test::TearDown();
+		setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
+		if (saved_display.empty()) {
+			unsetenv("DISPLAY");
+		}
+		else {
+			setenv("DISPLAY", saved_display.c_str(), 1);
+		}
+	}
+
+	Xvfb x;
+	std::string saved_driver, saved_display;
+};
+
+std::string cursor_png()
+{
+	test::Picture p{4, 4, test::Pixels(4 * 4 * 4, 255)};
+	return test::png_file(p);
+}
+
+} // namespace
+
+TEST_F(Cursor, WithoutAnImageTheSystemCursorStays)
+{
+	start_on("+opengl");
+	EXPECT_FALSE(gfx::internal::use_custom_cursor) << "the start found no cursor image";
+	gfx::set_custom_mouse_cursor();
+	EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+	for (bool shown : {false, true}) {
+		gfx::show_mouse_cursor(shown);
+		gfx::flip();
+		EXPECT_EQ(SDL_ShowCursor(-1), shown ? 1 : 0);
+	}
+}
+
+TEST_F(Cursor, AnImageBecomesTheCursorScaledOrNot)
+{
+	for (bool scaled : {false, true}) {
+		start_on("+opengl");
+		test::Served_Data data({{"gfx/images/ui/mouse_cursor.png", cursor_png()}});
+		quarn::scale_mouse_cursor = scaled;
+		quarn::scale = 2.7f;
+		gfx::internal::use_custom_cursor = true;
+		gfx::create_mouse_cursors();
+		EXPECT_TRUE(gfx::internal::use_custom_cursor) << scaled;
+		EXPECT_EQ(gfx::get_target_image(), nullptr) << "the target is back";
+		gfx::set_custom_mouse_cursor();
+		EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor()) << scaled;
+		stop();
+	}
+}
