@@ -10,7 +10,7 @@ namespace {
 
 const test::RGBA red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, grey = {10, 20, 30, 40};
 
-class Font_Draw : public Drawing_Test {
+class FontDraw : public Drawing_Test {
 protected:
 	void SetUp() override
 	{
@@ -38,7 +38,7 @@ struct Shadow_Case {
 
 } // namespace
 
-TEST_F(Font_Draw, EveryGlyphHasTheColourOfTheCodesBeforeItOnEverySheet)
+TEST_F(FontDraw, EveryGlyphHasTheColourOfTheCodesBeforeItOnEverySheet)
 {
 	test::Fixed_Font font(sheets);
 	qel::quarn::palette[1] = {10, 20, 30, 40};
@@ -50,7 +50,7 @@ TEST_F(Font_Draw, EveryGlyphHasTheColourOfTheCodesBeforeItOnEverySheet)
 	EXPECT_EQ(font.cached, std::vector<std::string>{"acb"});
 }
 
-TEST_F(Font_Draw, CodesThatAreNotHexNeverLeaveThePalette)
+TEST_F(FontDraw, CodesThatAreNotHexNeverLeaveThePalette)
 {
 	test::Fixed_Font font(sheets);
 	font.draw({255, 0, 0, 255}, "|zza|!!b", {0, 20}, true);
@@ -58,7 +58,7 @@ TEST_F(Font_Draw, CodesThatAreNotHexNeverLeaveThePalette)
 	EXPECT_EQ(quads(), expected);
 }
 
-TEST_F(Font_Draw, RightToLeftAndCentred)
+TEST_F(FontDraw, RightToLeftAndCentred)
 {
 	test::Fixed_Font font(sheets);
 	font.draw({255, 0, 0, 255}, "ab", {30, 20}, false, false, false, true);
@@ -68,7 +68,7 @@ TEST_F(Font_Draw, RightToLeftAndCentred)
 	EXPECT_EQ(quads(), expected);
 }
 
-TEST_F(Font_Draw, ShadowCopiesComeBeforeTheGlyph)
+TEST_F(FontDraw, ShadowCopiesComeBeforeTheGlyph)
 {
 	const Shadow_Case cases[] = {
 		{Font::SHADOW_NONE, {}},
@@ -89,7 +89,7 @@ TEST_F(Font_Draw, ShadowCopiesComeBeforeTheGlyph)
 	}
 }
 
-TEST_F(Font_Draw, ExtraGlyphsInterruptTheSheetAndDrawWithoutOne)
+TEST_F(FontDraw, ExtraGlyphsInterruptTheSheetAndDrawWithoutOne)
 {
 	Image *extra = images[2].get();
 	test::Fixed_Font font(sheets);
@@ -109,7 +109,7 @@ TEST_F(Font_Draw, ExtraGlyphsInterruptTheSheetAndDrawWithoutOne)
 	EXPECT_EQ(quads(), expected);
 }
 
-TEST_F(Font_Draw, MissingGlyphsAreLoggedAndTakeNoRoom)
+TEST_F(FontDraw, MissingGlyphsAreLoggedAndTakeNoRoom)
 {
 	test::Fixed_Font font(sheets);
 	qel::quarn::error_level = 3;

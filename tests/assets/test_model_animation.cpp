@@ -13,7 +13,7 @@ using gfx::Model;
 
 namespace {
 
-class Model_Animation : public ::testing::Test {
+class ModelAnimation : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -85,7 +85,7 @@ void count_call(void *data)
 
 } // namespace
 
-TEST_F(Model_Animation, TheClockAdvancesOneLogicTickPerUpdate)
+TEST_F(ModelAnimation, TheClockAdvancesOneLogicTickPerUpdate)
 {
 	for (int frames : {30, 4}) {
 		std::unique_ptr<Model> model(clocked_model("m", frames));
@@ -108,7 +108,7 @@ TEST_F(Model_Animation, TheClockAdvancesOneLogicTickPerUpdate)
 	EXPECT_EQ(unregistered.instance->elapsed, 0) << "only read models are in the table";
 }
 
-TEST_F(Model_Animation, TheCallbackFiresOnceAtTheEndOfTheSet)
+TEST_F(ModelAnimation, TheCallbackFiresOnceAtTheEndOfTheSet)
 {
 	std::unique_ptr<Model> model(clocked_model("m", 30));
 	int calls = 0;
@@ -126,7 +126,7 @@ TEST_F(Model_Animation, TheCallbackFiresOnceAtTheEndOfTheSet)
 	EXPECT_EQ(model->instance->elapsed, 960) << "without a callback the clock keeps counting";
 }
 
-TEST_F(Model_Animation, StartAndSetAnimationNeedAnExistingSet)
+TEST_F(ModelAnimation, StartAndSetAnimationNeedAnExistingSet)
 {
 	std::unique_ptr<Model> model(clocked_model("m", 3));
 	model->start();
@@ -166,7 +166,7 @@ void delete_both(void *data)
 
 } // namespace
 
-TEST_F(Model_Animation, CallbacksMayDeleteModelsDuringTheWalk)
+TEST_F(ModelAnimation, CallbacksMayDeleteModelsDuringTheWalk)
 {
 	Model *a = clocked_model("a", 1);
 	Model *b = clocked_model("b", 1);
@@ -179,7 +179,7 @@ TEST_F(Model_Animation, CallbacksMayDeleteModelsDuringTheWalk)
 	EXPECT_TRUE(Model::loaded_models.empty()) << "both entries left with their models";
 }
 
-TEST_F(Model_Animation, DeletingAModelLeavesAnEntryTakenOver)
+TEST_F(ModelAnimation, DeletingAModelLeavesAnEntryTakenOver)
 {
 	test::write_file(dir / "m.x", test::skinned_model);
 	Model *first = new Model(dir / "m.x", true);
@@ -191,7 +191,7 @@ TEST_F(Model_Animation, DeletingAModelLeavesAnEntryTakenOver)
 	EXPECT_TRUE(Model::loaded_models.empty());
 }
 
-TEST_F(Model_Animation, OddRatesAndEmptySetsNeverDivideByZero)
+TEST_F(ModelAnimation, OddRatesAndEmptySetsNeverDivideByZero)
 {
 	for (int ticks_per_second : {0, -5, 1, 4800}) {
 		SCOPED_TRACE(ticks_per_second);
@@ -244,7 +244,7 @@ TEST_F(Model_Animation, OddRatesAndEmptySetsNeverDivideByZero)
 	EXPECT_EQ(empty->calc_frame("S", 3), nullptr) << "a model without frames has no mesh";
 }
 
-TEST_F(Model_Animation, TheClockWrapsAtAMultipleOfTheSetLength)
+TEST_F(ModelAnimation, TheClockWrapsAtAMultipleOfTheSetLength)
 {
 	std::unique_ptr<Model> model(clocked_model("m", 30));
 	model->set_animation("S");
@@ -256,7 +256,7 @@ TEST_F(Model_Animation, TheClockWrapsAtAMultipleOfTheSetLength)
 	EXPECT_EQ(model->get_current_frame(), int(((int64_t(near_end) + 16) / 16) % 30)) << "the frame runs on";
 }
 
-TEST_F(Model_Animation, RestPoseAndSkinning)
+TEST_F(ModelAnimation, RestPoseAndSkinning)
 {
 	std::unique_ptr<Model> model = test::read_model(dir, test::skinned_model);
 	Model::Node *mesh = model->mesh_node();
@@ -298,7 +298,7 @@ TEST_F(Model_Animation, RestPoseAndSkinning)
 	EXPECT_NE(capture.stop().find("Animation Nope not found in model!"), std::string::npos);
 }
 
-TEST_F(Model_Animation, WithoutSetsTheMeshStaysAsLoaded)
+TEST_F(ModelAnimation, WithoutSetsTheMeshStaysAsLoaded)
 {
 	std::unique_ptr<Model> model = test::read_model(dir, test::x_header +
 		"Frame Root { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;; }\n"
@@ -309,7 +309,7 @@ TEST_F(Model_Animation, WithoutSetsTheMeshStaysAsLoaded)
 	EXPECT_EQ(empty.get_current_frame(), 0);
 }
 
-TEST_F(Model_Animation, PrecalculationKeepsOneArrayPerFrameAtItsRate)
+TEST_F(ModelAnimation, PrecalculationKeepsOneArrayPerFrameAtItsRate)
 {
 	std::unique_ptr<Model> model = test::read_model(dir, test::skinned_model);
 	Model::Bone *slide = add_set(model.get(), "Slide", "Bone01", 6);

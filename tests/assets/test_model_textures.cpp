@@ -15,7 +15,7 @@ using gfx::Model;
 
 namespace {
 
-class Model_Textures : public Engine_Test {};
+class ModelTextures : public Engine_Test {};
 
 std::string material(const std::string &texture)
 {
@@ -32,7 +32,7 @@ std::string textured_model(const std::string &second_texture)
 
 } // namespace
 
-TEST_F(Model_Textures, EachMaterialKeepsItsOwnTexture)
+TEST_F(ModelTextures, EachMaterialKeepsItsOwnTexture)
 {
 	args({"-multisampling"});
 	start();
@@ -69,7 +69,7 @@ TEST_F(Model_Textures, EachMaterialKeepsItsOwnTexture)
 	EXPECT_TRUE(Model::loaded_models.empty());
 }
 
-TEST_F(Model_Textures, DrawingRunsOncePerTextureWithTheModelShaderAndItsTint)
+TEST_F(ModelTextures, DrawingRunsOncePerTextureWithTheModelShaderAndItsTint)
 {
 	for (const char *back_end : {"-opengl", "+opengl"}) {
 		SCOPED_TRACE(back_end);

@@ -27,7 +27,7 @@ std::vector<test::Zok_Member> folder(const test::Picture &image, const std::stri
 		{"gfx/fonts/px/glyphs.utf8", glyphs}};
 }
 
-class Pixel_Font_Test : public Drawing_Test {
+class PixelFontTest : public Drawing_Test {
 protected:
 	void serve(const std::vector<test::Zok_Member> &members)
 	{
@@ -43,7 +43,7 @@ struct Size_Case {
 
 } // namespace
 
-TEST_F(Pixel_Font_Test, GlyphsLieOnTheGrid)
+TEST_F(PixelFontTest, GlyphsLieOnTheGrid)
 {
 	// Size 8: cells 60 by 12, 5 a row; glyph 1 has an opaque pixel at column
 	// offset 5 of its box, glyph 2 one at offset 16 (beyond the box).
@@ -71,7 +71,7 @@ TEST_F(Pixel_Font_Test, GlyphsLieOnTheGrid)
 	EXPECT_EQ(font.glyphs.size(), 10u);
 }
 
-TEST_F(Pixel_Font_Test, TheSizeLine)
+TEST_F(PixelFontTest, TheSizeLine)
 {
 	const Size_Case cases[] = {
 		{"size=8", 8},
@@ -97,7 +97,7 @@ TEST_F(Pixel_Font_Test, TheSizeLine)
 	}
 }
 
-TEST_F(Pixel_Font_Test, EveryCodePointOfTheListTakesACell)
+TEST_F(PixelFontTest, EveryCodePointOfTheListTakesACell)
 {
 	// A final line break, a CR and a byte-order mark each take a cell; "a"
 	// listed twice keeps its later cell.
@@ -111,7 +111,7 @@ TEST_F(Pixel_Font_Test, EveryCodePointOfTheListTakesACell)
 	EXPECT_EQ(font.glyphs.at('\n')->y, 14);
 }
 
-TEST_F(Pixel_Font_Test, CellsBelowTheImageAreNeverRead)
+TEST_F(PixelFontTest, CellsBelowTheImageAreNeverRead)
 {
 	// One row of cells; the sixth and seventh code points lie below it.
 	serve(folder(picture(300, 12, {{2 + 3, 2}}), "size=8", "abcdefg"));
@@ -121,7 +121,7 @@ TEST_F(Pixel_Font_Test, CellsBelowTheImageAreNeverRead)
 	EXPECT_EQ(font.glyphs.at('g')->w, 2);
 }
 
-TEST_F(Pixel_Font_Test, ASharedImageRecordStillGivesItsPixels)
+TEST_F(PixelFontTest, ASharedImageRecordStillGivesItsPixels)
 {
 	serve(folder(picture(300, 24, {{2 + 4, 3}}), "size=8", "a"));
 	qel::gfx::Image first("gfx/fonts/px/font.tga", true, false);
@@ -130,7 +130,7 @@ TEST_F(Pixel_Font_Test, ASharedImageRecordStillGivesItsPixels)
 	EXPECT_EQ(font.glyphs.at('a')->w, 6);
 }
 
-TEST_F(Pixel_Font_Test, AFontWithoutAWholeCellIsRefused)
+TEST_F(PixelFontTest, AFontWithoutAWholeCellIsRefused)
 {
 	std::vector<test::Zok_Member> members = folder(picture(59, 24), "size=8", "a");
 	for (auto &m : folder(picture(300, 24), "size=-2", "a")) {
@@ -147,7 +147,7 @@ TEST_F(Pixel_Font_Test, AFontWithoutAWholeCellIsRefused)
 	EXPECT_EQ(qel::gfx::Image::get_unfreed_count(), 0);
 }
 
-TEST_F(Pixel_Font_Test, DrawsTheSameAfterClearingTheCache)
+TEST_F(PixelFontTest, DrawsTheSameAfterClearingTheCache)
 {
 	serve(folder(picture(300, 24, {{2 + 3, 2}}), "size=8", "ab"));
 	Pixel_Font font("px");
@@ -156,7 +156,7 @@ TEST_F(Pixel_Font_Test, DrawsTheSameAfterClearingTheCache)
 	EXPECT_EQ(font.get_text_width("ab", false, false), 5 + 2 - 1);
 }
 
-TEST_F(Pixel_Font_Test, TheEngineFallsBackToItWhenTheTrueTypeCellIsTooLarge)
+TEST_F(PixelFontTest, TheEngineFallsBackToItWhenTheTrueTypeCellIsTooLarge)
 {
 	std::vector<test::Zok_Member> members;
 	for (auto &m : folder(picture(300, 24), "size=8", "ab")) {

@@ -14,7 +14,7 @@ using test::Frame;
 
 namespace {
 
-class Sprite_Load : public test::Assets_Test {};
+class SpriteLoad : public test::Assets_Test {};
 
 std::string load_error(const std::string &folder)
 {
@@ -29,7 +29,7 @@ std::string load_error(const std::string &folder)
 
 } // namespace
 
-TEST_F(Sprite_Load, AJsonFolderGivesEveryAnimationItsFramesDelaysAndBounds)
+TEST_F(SpriteLoad, AJsonFolderGivesEveryAnimationItsFramesDelaysAndBounds)
 {
 	std::string sheet = test::tga_file(test::sprite_sheet());
 	test::Served_Data data(test::sprite_folder("hero", "[stand, walk]",
@@ -79,7 +79,7 @@ TEST_F(Sprite_Load, AJsonFolderGivesEveryAnimationItsFramesDelaysAndBounds)
 	EXPECT_EQ(Sprite::loaded_sprites["gfx/sprites/hero"]->instances.size(), 1u);
 }
 
-TEST_F(Sprite_Load, TheAbsoluteFormReadsTheFolderAsNamed)
+TEST_F(SpriteLoad, TheAbsoluteFormReadsTheFolderAsNamed)
 {
 	test::Served_Data data({{"elsewhere/x/sprite.json", "[a]"},
 		{"elsewhere/x/a.json", test::frames_json({{0, 0, 2, 2, 10}})},
@@ -93,7 +93,7 @@ TEST_F(Sprite_Load, TheAbsoluteFormReadsTheFolderAsNamed)
 	EXPECT_EQ(Sprite::loaded_sprites.count("elsewhere/x"), 1u);
 }
 
-TEST_F(Sprite_Load, ACsvListUsesTheFirstRowsSizeAndEndsAtAnEmptyLineOrField)
+TEST_F(SpriteLoad, ACsvListUsesTheFirstRowsSizeAndEndsAtAnEmptyLineOrField)
 {
 	std::string rows = "duration,x,y,w,h\n"
 		"  100,0,0,4,4  \n"
@@ -128,7 +128,7 @@ TEST_F(Sprite_Load, ACsvListUsesTheFirstRowsSizeAndEndsAtAnEmptyLineOrField)
 // Each frame member missing in turn (here in the third frame) makes the
 // JSON list fail, and the CSV list is read instead; the JSON attempt's
 // sheet and frames are gone by then.
-TEST_F(Sprite_Load, AFrameMissingAnyMemberFallsBackToTheCsvList)
+TEST_F(SpriteLoad, AFrameMissingAnyMemberFallsBackToTheCsvList)
 {
 	const std::string members[] = {"frame", "x", "y", "w", "h", "duration"};
 	for (const std::string &missing : members) {
@@ -152,7 +152,7 @@ TEST_F(Sprite_Load, AFrameMissingAnyMemberFallsBackToTheCsvList)
 	}
 }
 
-TEST_F(Sprite_Load, ErrorsLeaveTheConstructorAndFreeWhatWasLoaded)
+TEST_F(SpriteLoad, ErrorsLeaveTheConstructorAndFreeWhatWasLoaded)
 {
 	std::string sheet = test::tga_file(test::sprite_sheet());
 	std::string good = test::frames_json({{0, 0, 4, 4, 10}});
@@ -183,7 +183,7 @@ TEST_F(Sprite_Load, ErrorsLeaveTheConstructorAndFreeWhatWasLoaded)
 
 // A listing without members, and an animation without frames: nothing
 // divides by zero or reads a missing frame.
-TEST_F(Sprite_Load, NoAnimationAndNoFramesAnswerEmptyValues)
+TEST_F(SpriteLoad, NoAnimationAndNoFramesAnswerEmptyValues)
 {
 	test::Served_Data data(test::join(test::sprite_folder("none", "{}", {}),
 		test::sprite_folder("empty", "[a]", {{"a.json", "{\"frames\": []}"}, {"a.tga", test::tga_file(test::sprite_sheet())}})));

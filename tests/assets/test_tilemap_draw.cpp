@@ -15,7 +15,7 @@ using util::Point;
 
 namespace {
 
-class Map_Drawing : public test::Assets_Test {
+class MapDrawing : public test::Assets_Test {
 protected:
 	void SetUp() override
 	{
@@ -69,7 +69,7 @@ protected:
 
 } // namespace
 
-TEST_F(Map_Drawing, APaddedSheetRepeatsEveryTilesEdges)
+TEST_F(MapDrawing, APaddedSheetRepeatsEveryTilesEdges)
 {
 	test::Served_Data data({{"gfx/images/tiles/tiles0.tga", sheet_file()}});
 	Tilemap::reload_sheets(false);
@@ -95,7 +95,7 @@ TEST_F(Map_Drawing, APaddedSheetRepeatsEveryTilesEdges)
 	}
 }
 
-TEST_F(Map_Drawing, SheetsStopAtTheFirstMissingNumber)
+TEST_F(MapDrawing, SheetsStopAtTheFirstMissingNumber)
 {
 	sheets_on_disk({"tiles0.png", "tiles2.tga"});
 	Tilemap::reload_sheets(true);
@@ -107,7 +107,7 @@ TEST_F(Map_Drawing, SheetsStopAtTheFirstMissingNumber)
 	EXPECT_EQ(Tilemap::get_sheet(1), nullptr) << "reloading replaces the sheets";
 }
 
-TEST_F(Map_Drawing, OnlyTheVisibleCellsAreDrawn)
+TEST_F(MapDrawing, OnlyTheVisibleCellsAreDrawn)
 {
 	std::unique_ptr<Tilemap> map = filled(10, 10, false);
 	struct Case {
@@ -149,7 +149,7 @@ TEST_F(Map_Drawing, OnlyTheVisibleCellsAreDrawn)
 	map->draw(0, {0, 0}, false);
 }
 
-TEST_F(Map_Drawing, SheetsFromTheFileSystemAreDrawnWithoutPadding)
+TEST_F(MapDrawing, SheetsFromTheFileSystemAreDrawnWithoutPadding)
 {
 	sheets_on_disk({"tiles0.tga"});
 	std::unique_ptr<Tilemap> map = filled(2, 2, true);
@@ -159,7 +159,7 @@ TEST_F(Map_Drawing, SheetsFromTheFileSystemAreDrawnWithoutPadding)
 	EXPECT_FLOAT_EQ(tiles[0].source.y, 0.0f);
 }
 
-TEST_F(Map_Drawing, ClippingCutsTilesToTheMapsWindow)
+TEST_F(MapDrawing, ClippingCutsTilesToTheMapsWindow)
 {
 	// A 2 by 2 map (32 pixels square) on a 64 by 48 screen: the window is
 	// x 16 to 48, y 8 to 40.
@@ -184,7 +184,7 @@ TEST_F(Map_Drawing, ClippingCutsTilesToTheMapsWindow)
 	EXPECT_EQ(tiles[0].size.w, 16);
 }
 
-TEST_F(Map_Drawing, ASheetSmallerThanATileHasNoTilesToDraw)
+TEST_F(MapDrawing, ASheetSmallerThanATileHasNoTilesToDraw)
 {
 	test::Served_Data data({{"gfx/images/tiles/tiles0.tga", test::tga_file(test::tile_row(8, {{1, 2, 3, 255}}))},
 		{"misc/maps/m.map", test::map_file(1, 1, std::string(1, '\0'), {{{0, 0}}}, {})}});

@@ -16,11 +16,11 @@ using gfx::Tilemap;
 
 namespace {
 
-class Tile_Sheets_Engine : public Engine_Test {};
+class TileSheetsEngine : public Engine_Test {};
 
 } // namespace
 
-TEST_F(Tile_Sheets_Engine, SheetsArePaddedOnEitherBackEndAndGoWithTheGraphics)
+TEST_F(TileSheetsEngine, SheetsArePaddedOnEitherBackEndAndGoWithTheGraphics)
 {
 	for (const char *back_end : {"+opengl", "-opengl"}) {
 		args({back_end, "-multisampling"});
@@ -54,7 +54,7 @@ TEST_F(Tile_Sheets_Engine, SheetsArePaddedOnEitherBackEndAndGoWithTheGraphics)
 namespace {
 
 // The engine's drawing, one 16-pixel tile on a 64 by 64 screen.
-class Tile_Map_Draw : public Drawing_Test {
+class TileMapDraw : public Drawing_Test {
 protected:
 	void start_map(const char *back_end)
 	{
@@ -77,7 +77,7 @@ protected:
 
 } // namespace
 
-TEST_F(Tile_Map_Draw, LayersAreDrawnInOrderCulledAndClipped)
+TEST_F(TileMapDraw, LayersAreDrawnInOrderCulledAndClipped)
 {
 	start_map("+opengl");
 	test::Served_Data data({{"misc/maps/m.map", two_cells()}, {"gfx/images/tiles/tiles0.tga", sheet_file()}});
@@ -97,7 +97,7 @@ TEST_F(Tile_Map_Draw, LayersAreDrawnInOrderCulledAndClipped)
 	EXPECT_EQ(gfx::glGetError_ptr(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(Tile_Map_Draw, FileSystemSheetsAreDrawnWithoutTheBorderOffset)
+TEST_F(TileMapDraw, FileSystemSheetsAreDrawnWithoutTheBorderOffset)
 {
 	start_map("+opengl");
 	mkdir((home / "tiles").c_str(), 0777);
@@ -111,7 +111,7 @@ TEST_F(Tile_Map_Draw, FileSystemSheetsAreDrawnWithoutTheBorderOffset)
 	EXPECT_EQ(area(15, 0, 1, 17), "B|B|B|B|B|B|B|B|B|B|B|B|B|B|B|B|.");
 }
 
-TEST_F(Tile_Map_Draw, AllLayersAreOneDrawCall)
+TEST_F(TileMapDraw, AllLayersAreOneDrawCall)
 {
 	start_map("-opengl");
 	test::Served_Data data({{"misc/maps/m.map", two_cells()}, {"gfx/images/tiles/tiles0.tga", sheet_file()}});

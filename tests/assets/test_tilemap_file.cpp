@@ -16,7 +16,7 @@ using util::Point;
 
 namespace {
 
-class Map_Files : public test::Assets_Test {
+class MapFiles : public test::Assets_Test {
 protected:
 	std::unique_ptr<Tilemap> load(const std::string &bytes)
 	{
@@ -64,7 +64,7 @@ const std::string golden("KD8!\x02\x00\x01\x00\x01\x00\x00\x01\x03\x04\x00\x00\x
 
 } // namespace
 
-TEST_F(Map_Files, TheGoldenMapIsWrittenAndReadBackByteForByte)
+TEST_F(MapFiles, TheGoldenMapIsWrittenAndReadBackByteForByte)
 {
 	std::unique_ptr<Tilemap> map = load(golden);
 	EXPECT_EQ(map->get_size().w, 2);
@@ -97,7 +97,7 @@ TEST_F(Map_Files, TheGoldenMapIsWrittenAndReadBackByteForByte)
 	EXPECT_EQ(saved(*map), rich);
 }
 
-TEST_F(Map_Files, TheReaderTakesAnyLowBitAndOnlyOneAsSolid)
+TEST_F(MapFiles, TheReaderTakesAnyLowBitAndOnlyOneAsSolid)
 {
 	// Solid bytes 2 and 1; a tile entry starting with 3 and a fourth byte of 9.
 	std::string bytes = std::string("KD8!\x02\x00\x01\x00\x01", 9) + "\x02\x01" + std::string("\x03\x05\x06\x09\x02", 5);
@@ -110,7 +110,7 @@ TEST_F(Map_Files, TheReaderTakesAnyLowBitAndOnlyOneAsSolid)
 	EXPECT_TRUE(map->get_groups().empty()) << "the file ends before the group count";
 }
 
-TEST_F(Map_Files, CorruptFilesAreLoadErrorsAndTrailingBytesAreAccepted)
+TEST_F(MapFiles, CorruptFilesAreLoadErrorsAndTrailingBytesAreAccepted)
 {
 	std::string path = home / "in.map";
 	struct Case {
@@ -138,7 +138,7 @@ TEST_F(Map_Files, CorruptFilesAreLoadErrorsAndTrailingBytesAreAccepted)
 	EXPECT_EQ(load_error(test::map_file(1, 1, "\x01", {{{2, 3}}}, {{5, 1, 1, 1, 1}}) + "more"), "");
 }
 
-TEST_F(Map_Files, MissingMapsAreFileNotFoundErrors)
+TEST_F(MapFiles, MissingMapsAreFileNotFoundErrors)
 {
 	try {
 		Tilemap map(home / "none.map", true);
@@ -153,7 +153,7 @@ TEST_F(Map_Files, MissingMapsAreFileNotFoundErrors)
 	EXPECT_THROW(Tilemap("other.map", false), util::FileNotFoundError);
 }
 
-TEST_F(Map_Files, SavePrunesClearAndHiddenTilesInMemoryAndInTheFile)
+TEST_F(MapFiles, SavePrunesClearAndHiddenTilesInMemoryAndInTheFile)
 {
 	opaque_and_clear_sheet();
 	// Cell by cell, layers 0, 1, 2 from the bottom up:
@@ -184,7 +184,7 @@ TEST_F(Map_Files, SavePrunesClearAndHiddenTilesInMemoryAndInTheFile)
 	}
 }
 
-TEST_F(Map_Files, ASaveThatCannotOpenItsFileChangesNothing)
+TEST_F(MapFiles, ASaveThatCannotOpenItsFileChangesNothing)
 {
 	opaque_and_clear_sheet();
 	std::unique_ptr<Tilemap> map = load(test::map_file(1, 1, std::string(1, '\0'), {{{0, 0}}}, {}));
@@ -193,7 +193,7 @@ TEST_F(Map_Files, ASaveThatCannotOpenItsFileChangesNothing)
 	EXPECT_EQ(saved(*map), test::map_file(1, 1, std::string(1, '\0'), {{{-1, -1}}}, {}));
 }
 
-TEST_F(Map_Files, PixelQuestionsOnSheetZero)
+TEST_F(MapFiles, PixelQuestionsOnSheetZero)
 {
 	EXPECT_TRUE(Tilemap::has_alpha(0, 0)) << "no sheet";
 	EXPECT_FALSE(Tilemap::all_clear(0, 0));

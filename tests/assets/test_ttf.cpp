@@ -17,7 +17,7 @@ using qel::gfx::TTF;
 
 namespace {
 
-class TTF_Test : public Drawing_Test {
+class TTFTest : public Drawing_Test {
 protected:
 	void start_with_fonts(const char *back_end, std::vector<test::Zok_Member> extra = {})
 	{
@@ -43,13 +43,13 @@ protected:
 
 } // namespace
 
-TEST_F(TTF_Test, TheEngineFontIsTrueType)
+TEST_F(TTFTest, TheEngineFontIsTrueType)
 {
 	start_with_fonts("+opengl");
 	EXPECT_NE(dynamic_cast<TTF *>(qel::quarn::font), nullptr);
 }
 
-TEST_F(TTF_Test, GlyphCellsFollowTheFontHeightAndSheetsOverflow)
+TEST_F(TTFTest, GlyphCellsFollowTheFontHeightAndSheetsOverflow)
 {
 	start_with_fonts("+opengl");
 	TTF *f = font(14, 1024);
@@ -77,7 +77,7 @@ TEST_F(TTF_Test, GlyphCellsFollowTheFontHeightAndSheetsOverflow)
 	EXPECT_EQ(std::count(Font::loaded_fonts.begin(), Font::loaded_fonts.end(), f), 1);
 }
 
-TEST_F(TTF_Test, CachingAgainRendersNothingAndClearingStartsOver)
+TEST_F(TTFTest, CachingAgainRendersNothingAndClearingStartsOver)
 {
 	start_with_fonts("-opengl");
 	TTF *f = font(12, 256);
@@ -98,7 +98,7 @@ TEST_F(TTF_Test, CachingAgainRendersNothingAndClearingStartsOver)
 	EXPECT_EQ(f->glyphs.at('b')->x, 1);
 }
 
-TEST_F(TTF_Test, WhileTheDeviceIsLostNothingIsCachedOrLogged)
+TEST_F(TTFTest, WhileTheDeviceIsLostNothingIsCachedOrLogged)
 {
 	start_with_fonts("-opengl");
 	TTF *f = font(12, 256);
@@ -114,7 +114,7 @@ TEST_F(TTF_Test, WhileTheDeviceIsLostNothingIsCachedOrLogged)
 	EXPECT_TRUE(f->glyph_sheets.empty());
 }
 
-TEST_F(TTF_Test, CachingKeepsTargetAndMatricesAndLeavesTheDefaultShader)
+TEST_F(TTFTest, CachingKeepsTargetAndMatricesAndLeavesTheDefaultShader)
 {
 	start_with_fonts("+opengl");
 	TTF *f = font(12, 256);
@@ -134,7 +134,7 @@ TEST_F(TTF_Test, CachingKeepsTargetAndMatricesAndLeavesTheDefaultShader)
 	qel::gfx::set_target_backbuffer();
 }
 
-TEST_F(TTF_Test, APendingRunIsDrawnToItsOwnTargetAndOpenedAgain)
+TEST_F(TTFTest, APendingRunIsDrawnToItsOwnTargetAndOpenedAgain)
 {
 	start_with_fonts("-opengl");
 	TTF *f = font(12, 256);
@@ -157,7 +157,7 @@ TEST_F(TTF_Test, APendingRunIsDrawnToItsOwnTargetAndOpenedAgain)
 	EXPECT_NE(all[before + 1].render_target, back_buffer);
 }
 
-TEST_F(TTF_Test, ZeroWidthCharactersAreEmptyGlyphs)
+TEST_F(TTFTest, ZeroWidthCharactersAreEmptyGlyphs)
 {
 	start_with_fonts("+opengl");
 	TTF *f = font(12, 256);
@@ -176,7 +176,7 @@ TEST_F(TTF_Test, ZeroWidthCharactersAreEmptyGlyphs)
 	EXPECT_EQ(capture.stop(), "");
 }
 
-TEST_F(TTF_Test, CodePointsAboveTheBasicPlaneHaveTheirOwnGlyph)
+TEST_F(TTFTest, CodePointsAboveTheBasicPlaneHaveTheirOwnGlyph)
 {
 	start_with_fonts("+opengl");
 	TTF *f = font(12, 256);
@@ -200,7 +200,7 @@ TEST_F(TTF_Test, CodePointsAboveTheBasicPlaneHaveTheirOwnGlyph)
 	SDL_FreeSurface(low);
 }
 
-TEST_F(TTF_Test, ARawReadFontReadsFromItsOwnStream)
+TEST_F(TTFTest, ARawReadFontReadsFromItsOwnStream)
 {
 	start_with_fonts("+opengl");
 	TTF *f = font(12, 256, true);
@@ -208,7 +208,7 @@ TEST_F(TTF_Test, ARawReadFontReadsFromItsOwnStream)
 	EXPECT_GT(f->get_text_width("ab", false, false), 0);
 }
 
-TEST_F(TTF_Test, RefusedFonts)
+TEST_F(TTFTest, RefusedFonts)
 {
 	start_with_fonts("+opengl", {{"gfx/fonts/junk.ttf", std::string(100, 'x')}});
 	try {

@@ -17,7 +17,7 @@ using namespace qel::audio;
 
 namespace {
 
-class MML_Loader : public test::Audio_Test {
+class MMLLoader : public test::Audio_Test {
 protected:
 	void TearDown() override
 	{
@@ -61,7 +61,7 @@ float v(int n)
 	return n / 255.0f;
 }
 
-TEST_F(MML_Loader, TokensEndAtTheirKindsOfCharacter)
+TEST_F(MMLLoader, TokensEndAtTheirKindsOfCharacter)
 {
 	struct Case {
 		const char *text;
@@ -95,7 +95,7 @@ TEST_F(MML_Loader, TokensEndAtTheirKindsOfCharacter)
 	EXPECT_EQ(token(run.c_str(), &position), "d");
 }
 
-TEST_F(MML_Loader, LinesAreTrackTextOrHeaders)
+TEST_F(MMLLoader, LinesAreTrackTextOrHeaders)
 {
 	struct Case {
 		std::string file;
@@ -128,7 +128,7 @@ TEST_F(MML_Loader, LinesAreTrackTextOrHeaders)
 	EXPECT_EQ(read("A " + notes + "\n").tracks.at(0).absolute_numbers.size(), 3000u);
 }
 
-TEST_F(MML_Loader, NoteLengthsAtTheDeviceRate)
+TEST_F(MMLLoader, NoteLengthsAtTheDeviceRate)
 {
 	struct Case {
 		const char *note;
@@ -150,7 +150,7 @@ TEST_F(MML_Loader, NoteLengthsAtTheDeviceRate)
 	EXPECT_EQ(onenotelength("w-8", 4, 120, 'w'), 176400 / 2);
 }
 
-TEST_F(MML_Loader, HeadersDefineTables)
+TEST_F(MMLLoader, HeadersDefineTables)
 {
 	const Piece_Data &piece = read(
 		"@D0 = 0 64 128 255\n"
@@ -190,7 +190,7 @@ TEST_F(MML_Loader, HeadersDefineTables)
 	EXPECT_EQ(fields(piece.reverb_types[1]), (std::vector<int>{4, 0, 2, 0, 0}));
 }
 
-TEST_F(MML_Loader, TimelinesOfVolumesOffsetsAndDuties)
+TEST_F(MMLLoader, TimelinesOfVolumesOffsetsAndDuties)
 {
 	const Piece_Data &piece = read(
 		"@VAS0 = 255 128\n"
@@ -215,7 +215,7 @@ TEST_F(MML_Loader, TimelinesOfVolumesOffsetsAndDuties)
 	EXPECT_EQ(piece.tracks[2].tail_rest, 22050);
 }
 
-TEST_F(MML_Loader, TablesInForcePerNoteAndTheBasePitch)
+TEST_F(MMLLoader, TablesInForcePerNoteAndTheBasePitch)
 {
 	const Piece_Data &piece = read(
 		"@PA0 = 100 200\n"
@@ -231,7 +231,7 @@ TEST_F(MML_Loader, TablesInForcePerNoteAndTheBasePitch)
 			note_pitches[0][10]}));
 }
 
-TEST_F(MML_Loader, SampleTriggersAndTails)
+TEST_F(MMLLoader, SampleTriggersAndTails)
 {
 	std::string kick = wav("kick.wav");
 	const Piece_Data &piece = read(
@@ -255,7 +255,7 @@ TEST_F(MML_Loader, SampleTriggersAndTails)
 	EXPECT_EQ(piece.tracks[2].tail_rest, 0);
 }
 
-TEST_F(MML_Loader, SamplesAreSearchedBesideThePiece)
+TEST_F(MMLLoader, SamplesAreSearchedBesideThePiece)
 {
 	wav("kick.wav");
 	const Piece_Data &piece = read("@S0 {kick.wav}\n@S0 { kick.wav }\n", dir / "song.mml");
@@ -267,7 +267,7 @@ TEST_F(MML_Loader, SamplesAreSearchedBesideThePiece)
 	EXPECT_TRUE(read("@S0 {kick.wav\n@S1 kick.wav}\n").samples.empty());
 }
 
-TEST_F(MML_Loader, PassCountFromTheCommandLine)
+TEST_F(MMLLoader, PassCountFromTheCommandLine)
 {
 	test::stop_audio();
 	ASSERT_TRUE(test::start_audio({"+mml_loops", "2"}));
@@ -280,7 +280,7 @@ TEST_F(MML_Loader, PassCountFromTheCommandLine)
 
 // Bad numbers are refused with an error or kept inside their bounds; under
 // the sanitizers every case also plays a second of itself.
-TEST_F(MML_Loader, BadNumbersLoadOrFailCleanly)
+TEST_F(MMLLoader, BadNumbersLoadOrFailCleanly)
 {
 	std::string kick = wav("kick.wav");
 	std::string many_values;

@@ -26,7 +26,7 @@ namespace {
 
 const char *tune = "A o4 c8 d8 e8 f8\nB o3 g4 a4\n";
 
-class MML_Playback : public test::Audio_Test {
+class MMLPlayback : public test::Audio_Test {
 protected:
 	// The device's own thread mixes nothing while a test runs.
 	void SetUp() override
@@ -77,7 +77,7 @@ protected:
 	std::unique_ptr<Mixer_Capture> mixer;
 };
 
-TEST_F(MML_Playback, PauseResumesWhereItStoodAndStopGoesBack)
+TEST_F(MMLPlayback, PauseResumesWhereItStoodAndStopGoesBack)
 {
 	std::vector<float> whole;
 	{
@@ -108,7 +108,7 @@ TEST_F(MML_Playback, PauseResumesWhereItStoodAndStopGoesBack)
 	EXPECT_FALSE(p->is_playing());
 }
 
-TEST_F(MML_Playback, PlayingAgainDropsTheOldEchoes)
+TEST_F(MMLPlayback, PlayingAgainDropsTheOldEchoes)
 {
 	const std::string text = "@R0 {2 1 100 255 128}\nA @F0 @R0 o4 c8 e8 @R0\n";
 	std::vector<float> fresh;
@@ -134,7 +134,7 @@ TEST_F(MML_Playback, PlayingAgainDropsTheOldEchoes)
 	EXPECT_EQ(capture(40), dry);
 }
 
-TEST_F(MML_Playback, VolumesAndTheSoundEffectPause)
+TEST_F(MMLPlayback, VolumesAndTheSoundEffectPause)
 {
 	std::unique_ptr<MML> p = piece("A o4 a\nB r\nC r\n");
 	p->play(0.9f, false);
@@ -162,7 +162,7 @@ TEST_F(MML_Playback, VolumesAndTheSoundEffectPause)
 	EXPECT_EQ(join(first, capture(1)), whole);
 }
 
-TEST_F(MML_Playback, MutedPiecesLoadAndStaySilent)
+TEST_F(MMLPlayback, MutedPiecesLoadAndStaySilent)
 {
 	restart_audio({"+mute"});
 	EXPECT_EQ(qel::audio::noise_skip, 1.0f);
@@ -174,7 +174,7 @@ TEST_F(MML_Playback, MutedPiecesLoadAndStaySilent)
 	EXPECT_TRUE(MML::loaded_mml.empty());
 }
 
-TEST_F(MML_Playback, TheDeviceThreadPlaysAPieceToItsEnd)
+TEST_F(MMLPlayback, TheDeviceThreadPlaysAPieceToItsEnd)
 {
 	std::unique_ptr<MML> p = piece("A o4 c64\n");
 	p->play(1.0f, false);
@@ -187,7 +187,7 @@ TEST_F(MML_Playback, TheDeviceThreadPlaysAPieceToItsEnd)
 	mixer.reset(new Mixer_Capture());
 }
 
-TEST_F(MML_Playback, MixingAllocatesNothing)
+TEST_F(MMLPlayback, MixingAllocatesNothing)
 {
 	std::unique_ptr<MML> p = piece("@VAS0 = 255 128 64\n@PA0 = 200 300\n"
 		"A @VAS0 l16 o4 c d e f g a b @VAS0 @PA0 c @PA0\nB @TYPE1 o2 c8 r8\n");
@@ -203,7 +203,7 @@ TEST_F(MML_Playback, MixingAllocatesNothing)
 	EXPECT_EQ(watch.largest(), 0u);
 }
 
-TEST(MML_Device, PiecesLoadWhenTheDeviceCannotOpen)
+TEST(MMLDevice, PiecesLoadWhenTheDeviceCannotOpen)
 {
 	qel::quarn::argc = 0;
 	qel::quarn::argv = nullptr;
@@ -222,7 +222,7 @@ TEST(MML_Device, PiecesLoadWhenTheDeviceCannotOpen)
 	qel::audio::end();
 }
 
-TEST_F(MML_Playback, SampleTriggersSoundInsteadOfTheVoice)
+TEST_F(MMLPlayback, SampleTriggersSoundInsteadOfTheVoice)
 {
 	std::string hit = constant_wav(300, 0.25f);
 	std::unique_ptr<MML> p = piece("@S0 {" + hit + "}\nA @S0 o4 c16 @S0 r16\n");
@@ -239,7 +239,7 @@ TEST_F(MML_Playback, SampleTriggersSoundInsteadOfTheVoice)
 	EXPECT_TRUE(playing().empty());
 }
 
-TEST_F(MML_Playback, MusicIsReplacedAndResumed)
+TEST_F(MMLPlayback, MusicIsReplacedAndResumed)
 {
 	std::string archive = test::make_zok({
 		{"audio/mml/title.mml", tune},
@@ -283,7 +283,7 @@ TEST_F(MML_Playback, MusicIsReplacedAndResumed)
 	qel::quarn::zok = nullptr;
 }
 
-TEST_F(MML_Playback, ErrorsWhileMixingAreLoggedAndPassedOn)
+TEST_F(MMLPlayback, ErrorsWhileMixingAreLoggedAndPassedOn)
 {
 	std::unique_ptr<MML> p = piece(tune);
 	std::vector<float> big(1 << 16);
@@ -295,7 +295,7 @@ TEST_F(MML_Playback, ErrorsWhileMixingAreLoggedAndPassedOn)
 		std::string::npos);
 }
 
-TEST_F(MML_Playback, EchoesNeverLoopWhilePassesAreCounted)
+TEST_F(MMLPlayback, EchoesNeverLoopWhilePassesAreCounted)
 {
 	// At 32768 Hz a pass is four buffers, so that every pass meets the
 	// same buffer edges: echo volumes change once a buffer.
@@ -312,7 +312,7 @@ TEST_F(MML_Playback, EchoesNeverLoopWhilePassesAreCounted)
 	EXPECT_EQ(qel::audio::mml_loops, 100 - 6);
 }
 
-TEST_F(MML_Playback, PassCountEndsTheProcessOnTheMainThread)
+TEST_F(MMLPlayback, PassCountEndsTheProcessOnTheMainThread)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(

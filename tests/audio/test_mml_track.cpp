@@ -19,7 +19,7 @@ namespace {
 
 const float half_duty = 128 / 255.0f;
 
-class MML_Synthesis : public test::Audio_Test {
+class MMLSynthesis : public test::Audio_Test {
 protected:
 	std::unique_ptr<MML> piece(const std::string &text)
 	{
@@ -60,7 +60,7 @@ int rising_crossings(const std::vector<float> &v, int from, int to)
 	return n;
 }
 
-TEST_F(MML_Synthesis, AQuarterNoteAt440WithItsEndFade)
+TEST_F(MMLSynthesis, AQuarterNoteAt440WithItsEndFade)
 {
 	std::vector<float> out = render("A o4 a\n", 50);
 	const int fade_from = 22050 - 301;
@@ -87,7 +87,7 @@ TEST_F(MML_Synthesis, AQuarterNoteAt440WithItsEndFade)
 	EXPECT_FLOAT_EQ(qel::audio::note_pitches[0][4], 261.6256f);
 }
 
-TEST_F(MML_Synthesis, WaveTypesFirstValuesAndFrequency)
+TEST_F(MMLSynthesis, WaveTypesFirstValuesAndFrequency)
 {
 	struct Case {
 		const char *type;
@@ -117,7 +117,7 @@ TEST_F(MML_Synthesis, WaveTypesFirstValuesAndFrequency)
 	EXPECT_EQ(noise[102], qel::audio::randomness[102] / 4096.0f - 1.0f);
 }
 
-TEST_F(MML_Synthesis, RestsVolumeDutyAndTracksSharingTheVolume)
+TEST_F(MMLSynthesis, RestsVolumeDutyAndTracksSharingTheVolume)
 {
 	std::vector<float> rest = render("A r c\n", 87);
 	for (int i = 0; i < 22050; i++) {
@@ -149,7 +149,7 @@ TEST_F(MML_Synthesis, RestsVolumeDutyAndTracksSharingTheVolume)
 	}
 }
 
-TEST_F(MML_Synthesis, TheSecondVoice)
+TEST_F(MMLSynthesis, TheSecondVoice)
 {
 	std::vector<float> out = render("A v64 @F0 @BF3 @BV64 o4 a\n", 40);
 	const float volume = 64 / 255.0f;
@@ -168,7 +168,7 @@ TEST_F(MML_Synthesis, TheSecondVoice)
 	EXPECT_NE(render("A @BF3 o4 a\n", 10), render("A @BF1 o4 a\n", 10));
 }
 
-TEST_F(MML_Synthesis, EchoPositionsAndGains)
+TEST_F(MMLSynthesis, EchoPositionsAndGains)
 {
 	const std::string reverb = "@R0 {3 1 300 255 0}\n";
 	std::vector<float> dry = render("A @F0 o4 a\n", 64, 0.3f);
@@ -195,7 +195,7 @@ TEST_F(MML_Synthesis, EchoPositionsAndGains)
 	EXPECT_EQ(outside[3307], later[3307]);
 }
 
-TEST_F(MML_Synthesis, LoopsAreGapless)
+TEST_F(MMLSynthesis, LoopsAreGapless)
 {
 	std::vector<float> out = render("A o4 c8 e16\n", 100, 1.0f, true);
 	const int pass = 11025 + 5512;
@@ -211,7 +211,7 @@ TEST_F(MML_Synthesis, LoopsAreGapless)
 	EXPECT_EQ(two[15000], 0.0f);
 }
 
-TEST_F(MML_Synthesis, PiecesWithoutFramesReturn)
+TEST_F(MMLSynthesis, PiecesWithoutFramesReturn)
 {
 	const char *files[] = {"", "@D0 = 1 2\n@R0 {1 1 1 1 1}\n", "A\n", "A @R0 @R0 o5\nB\n",
 		"A o4 c99999999999 d99999999999\n"};

@@ -7,7 +7,7 @@
 
 // A hidden window with a windowed 64 by 32 device on it; every object of
 // the stand-in must be gone when the test ends.
-class D3D9_Test : public ::testing::Test {
+class D3D9Test : public ::testing::Test {
 protected:
 	void SetUp() override
 	{

@@ -8,7 +8,7 @@ const DWORD engine_fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2 | D3DFVF_TEXCO
 
 } // namespace
 
-TEST_F(D3D9_Test, CreateDeviceChecksItsParameters)
+TEST_F(D3D9Test, CreateDeviceChecksItsParameters)
 {
 	EXPECT_EQ(engine_fvf, 0x80212u);
 	IDirect3DDevice9 *other = nullptr;
@@ -71,7 +71,7 @@ TEST_F(D3D9_Test, CreateDeviceChecksItsParameters)
 		D3DERR_INVALIDCALL);
 }
 
-TEST_F(D3D9_Test, AdapterModesComeFromTheDisplay)
+TEST_F(D3D9Test, AdapterModesComeFromTheDisplay)
 {
 	SDL_DisplayMode desktop;
 	ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
@@ -91,7 +91,7 @@ TEST_F(D3D9_Test, AdapterModesComeFromTheDisplay)
 	EXPECT_EQ(d3d->GetAdapterModeCount(d3d->GetAdapterCount(), D3DFMT_X8R8G8B8), 0u);
 }
 
-TEST_F(D3D9_Test, ScenesPairAndDrawsLieInsideOne)
+TEST_F(D3D9Test, ScenesPairAndDrawsLieInsideOne)
 {
 	const float vertices[3 * 12] = {};
 	ASSERT_EQ(device->SetFVF(engine_fvf), D3D_OK);
@@ -115,7 +115,7 @@ TEST_F(D3D9_Test, ScenesPairAndDrawsLieInsideOne)
 	EXPECT_EQ(device->presents(), 1);
 }
 
-TEST_F(D3D9_Test, EachDrawIsRecordedWithItsState)
+TEST_F(D3D9Test, EachDrawIsRecordedWithItsState)
 {
 	IDirect3DTexture9 *t = texture(4, 4, 0, D3DPOOL_MANAGED);
 	const DWORD vs_code[2] = {0xFFFE0200, D3DSIO_END};
@@ -171,7 +171,7 @@ TEST_F(D3D9_Test, EachDrawIsRecordedWithItsState)
 	ps->Release();
 }
 
-TEST_F(D3D9_Test, RegisterFilesRefuseOutOfRangeWrites)
+TEST_F(D3D9Test, RegisterFilesRefuseOutOfRangeWrites)
 {
 	const float f[4 * 4] = {};
 	const int i[4 * 4] = {};
@@ -201,7 +201,7 @@ TEST_F(D3D9_Test, RegisterFilesRefuseOutOfRangeWrites)
 	EXPECT_EQ(device->pixel_constants().f[11], 0.0f);
 }
 
-TEST_F(D3D9_Test, ClearIsClippedToViewportAndScissor)
+TEST_F(D3D9Test, ClearIsClippedToViewportAndScissor)
 {
 	const D3DCOLOR red = D3DCOLOR_ARGB(255, 255, 0, 0);
 	const D3DCOLOR blue = D3DCOLOR_ARGB(255, 0, 0, 255);
@@ -259,7 +259,7 @@ TEST_F(D3D9_Test, ClearIsClippedToViewportAndScissor)
 	t->Release();
 }
 
-TEST_F(D3D9_Test, DepthAndStencilClearOnlyWithTheirSurface)
+TEST_F(D3D9Test, DepthAndStencilClearOnlyWithTheirSurface)
 {
 	EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 	IDirect3DSurface9 *depth = nullptr, *no_stencil = nullptr;
@@ -283,7 +283,7 @@ TEST_F(D3D9_Test, DepthAndStencilClearOnlyWithTheirSurface)
 	no_stencil->Release();
 }
 
-TEST_F(D3D9_Test, PresentKeepsTheLastFrame)
+TEST_F(D3D9Test, PresentKeepsTheLastFrame)
 {
 	const D3DCOLOR grey = D3DCOLOR_ARGB(255, 12, 34, 56);
 	ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, grey, 0.0f, 0), D3D_OK);
@@ -299,7 +299,7 @@ TEST_F(D3D9_Test, PresentKeepsTheLastFrame)
 	EXPECT_EQ(device->Present(&r, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL) << "rectangles with discard";
 }
 
-TEST_F(D3D9_Test, LossAnswersLostThenNotResetUntilAReset)
+TEST_F(D3D9Test, LossAnswersLostThenNotResetUntilAReset)
 {
 	EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
 	device->lose(2);

@@ -17,7 +17,7 @@ TEST(D3D9, CreateAnswersNullForAnotherVersionOrOnDemand)
 	EXPECT_TRUE(d3d9::live_objects().empty());
 }
 
-TEST_F(D3D9_Test, ReleaseAnswersWhatIsLeftAndResourcesHoldTheirDevice)
+TEST_F(D3D9Test, ReleaseAnswersWhatIsLeftAndResourcesHoldTheirDevice)
 {
 	EXPECT_EQ(d3d->AddRef(), 3u); // ours, the device's, this one
 	EXPECT_EQ(d3d->Release(), 2u);
@@ -36,7 +36,7 @@ TEST_F(D3D9_Test, ReleaseAnswersWhatIsLeftAndResourcesHoldTheirDevice)
 	device = nullptr;
 }
 
-TEST_F(D3D9_Test, BoundObjectsStayAliveUntilUnbound)
+TEST_F(D3D9Test, BoundObjectsStayAliveUntilUnbound)
 {
 	IDirect3DTexture9 *t = texture(8, 8, 0, D3DPOOL_MANAGED);
 	ASSERT_EQ(device->SetTexture(3, t), D3D_OK);
@@ -67,7 +67,7 @@ TEST_F(D3D9_Test, BoundObjectsStayAliveUntilUnbound)
 	EXPECT_EQ(kept->Release(), 0u);
 }
 
-TEST_F(D3D9_Test, ResourcesKeepTheirPixelsInPaddedRows)
+TEST_F(D3D9Test, ResourcesKeepTheirPixelsInPaddedRows)
 {
 	IDirect3DTexture9 *t = texture(3, 2, 0, D3DPOOL_MANAGED);
 	D3DLOCKED_RECT locked;
@@ -88,7 +88,7 @@ TEST_F(D3D9_Test, ResourcesKeepTheirPixelsInPaddedRows)
 	t->Release();
 }
 
-TEST_F(D3D9_Test, LocksHonourThePools)
+TEST_F(D3D9Test, LocksHonourThePools)
 {
 	struct Case {
 		DWORD usage;
@@ -139,7 +139,7 @@ TEST_F(D3D9_Test, LocksHonourThePools)
 	depth->Release();
 }
 
-TEST_F(D3D9_Test, CreationRefusesWhatTheDeviceDoesNotOffer)
+TEST_F(D3D9Test, CreationRefusesWhatTheDeviceDoesNotOffer)
 {
 	IDirect3DTexture9 *t = nullptr;
 	EXPECT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3DERR_INVALIDCALL);
@@ -158,7 +158,7 @@ TEST_F(D3D9_Test, CreationRefusesWhatTheDeviceDoesNotOffer)
 	EXPECT_EQ(d3d9::live_objects().size(), 3u);
 }
 
-TEST_F(D3D9_Test, UpdateTextureCopiesSystemMemoryToTheDefaultPool)
+TEST_F(D3D9Test, UpdateTextureCopiesSystemMemoryToTheDefaultPool)
 {
 	IDirect3DTexture9 *system = texture(5, 3, 0, D3DPOOL_SYSTEMMEM);
 	IDirect3DTexture9 *video = texture(5, 3, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
@@ -194,7 +194,7 @@ TEST_F(D3D9_Test, UpdateTextureCopiesSystemMemoryToTheDefaultPool)
 	}
 }
 
-TEST_F(D3D9_Test, ColorFillFillsDefaultPoolSurfacesOnly)
+TEST_F(D3D9Test, ColorFillFillsDefaultPoolSurfacesOnly)
 {
 	IDirect3DTexture9 *video = texture(5, 3, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
 	IDirect3DTexture9 *managed = texture(5, 3, 0, D3DPOOL_MANAGED);
@@ -229,7 +229,7 @@ TEST_F(D3D9_Test, ColorFillFillsDefaultPoolSurfacesOnly)
 	EXPECT_EQ(managed->Release(), 0u);
 }
 
-TEST_F(D3D9_Test, ShadersAreCheckedForTheirVersionToken)
+TEST_F(D3D9Test, ShadersAreCheckedForTheirVersionToken)
 {
 	struct Case {
 		DWORD token;

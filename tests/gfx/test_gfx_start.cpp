@@ -23,7 +23,7 @@ namespace {
 const SDL_Color first_frame_colour = {12, 34, 56, 255};
 
 // The engine font comes from the archive in the home folder.
-class Gfx_Start : public Engine_Test {
+class GfxStart : public Engine_Test {
 protected:
 	void SetUp() override
 	{
@@ -33,7 +33,7 @@ protected:
 };
 
 // The same start on each back end: "-opengl" picks Direct3D.
-class Video_Start : public Engine_Test, public ::testing::WithParamInterface<test::Back_End> {
+class VideoStart : public Engine_Test, public ::testing::WithParamInterface<test::Back_End> {
 protected:
 	void SetUp() override
 	{
@@ -88,10 +88,10 @@ void expect_video_up(int w, int h)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, Video_Start, ::testing::Values(test::Back_End::opengl, test::Back_End::direct3d),
+INSTANTIATE_TEST_SUITE_P(BackEnds, VideoStart, ::testing::Values(test::Back_End::opengl, test::Back_End::direct3d),
 	test::back_end_name);
 
-TEST_P(Video_Start, StartsAndEndsTwice)
+TEST_P(VideoStart, StartsAndEndsTwice)
 {
 	args_on_back_end({});
 	for (int round = 0; round < 2; round++) {
@@ -138,7 +138,7 @@ TEST_P(Video_Start, StartsAndEndsTwice)
 	}
 }
 
-TEST_P(Video_Start, TheFirstFrameIsBlack)
+TEST_P(VideoStart, TheFirstFrameIsBlack)
 {
 	args_on_back_end({"-multisampling"});
 	static_start();
@@ -188,7 +188,7 @@ TEST_P(Video_Start, TheFirstFrameIsBlack)
 	}
 }
 
-TEST_P(Video_Start, InitialState)
+TEST_P(VideoStart, InitialState)
 {
 	args_on_back_end({});
 	static_start();
@@ -284,7 +284,7 @@ TEST_P(Video_Start, InitialState)
 	quarn::create_stencil_buffer = false;
 }
 
-TEST_F(Gfx_Start, TheOpenGLOptionChoosesTheBackEnd)
+TEST_F(GfxStart, TheOpenGLOptionChoosesTheBackEnd)
 {
 	struct Case {
 		std::vector<std::string> args;
@@ -313,7 +313,7 @@ TEST_F(Gfx_Start, TheOpenGLOptionChoosesTheBackEnd)
 	}
 }
 
-TEST_F(Gfx_Start, TheGraphicsKeysAreReadAndAdded)
+TEST_F(GfxStart, TheGraphicsKeysAreReadAndAdded)
 {
 	configure("{\"quarn\": {\"gfx\": {\"vsync\": false, \"aa_samples\": 2, \"show_fps\": true}}}");
 	args({"-opengl"});
@@ -343,7 +343,7 @@ TEST_F(Gfx_Start, TheGraphicsKeysAreReadAndAdded)
 	EXPECT_FALSE(gfx::internal::show_fps);
 }
 
-TEST_F(Gfx_Start, Direct3DScenesPair)
+TEST_F(GfxStart, Direct3DScenesPair)
 {
 	args({"-opengl"});
 	start();
@@ -372,7 +372,7 @@ TEST_F(Gfx_Start, Direct3DScenesPair)
 	EXPECT_FALSE(device->in_scene());
 }
 
-TEST_F(Gfx_Start, AFailedStartIsRetriedAtTheGameSize)
+TEST_F(GfxStart, AFailedStartIsRetriedAtTheGameSize)
 {
 	// The stand-in offers no back buffer wider than 8192.
 	args({"-opengl", "+width", "9000", "+error-level", "2"});
@@ -391,7 +391,7 @@ TEST_F(Gfx_Start, AFailedStartIsRetriedAtTheGameSize)
 	EXPECT_EQ(d3d9::live_objects().size(), 9u) << "the work image waits for its first use";
 }
 
-TEST_F(Gfx_Start, TheRetryIgnoresTheConfiguredSize)
+TEST_F(GfxStart, TheRetryIgnoresTheConfiguredSize)
 {
 	configure("{\"quarn\": {\"gfx\": {\"width\": 9000, \"height\": 100}}}");
 	args({"-opengl", "+error-level", "2"});
@@ -405,7 +405,7 @@ TEST_F(Gfx_Start, TheRetryIgnoresTheConfiguredSize)
 	EXPECT_EQ(gfx::internal::configured_window_w, 9000) << "the key keeps its value";
 }
 
-TEST_F(Gfx_Start, AnUnavailableSampleCountIsRetriedWithoutMultisampling)
+TEST_F(GfxStart, AnUnavailableSampleCountIsRetriedWithoutMultisampling)
 {
 	struct Case {
 		const char *back_end;
@@ -429,7 +429,7 @@ TEST_F(Gfx_Start, AnUnavailableSampleCountIsRetriedWithoutMultisampling)
 	}
 }
 
-TEST_F(Gfx_Start, AStartThatCannotSucceedLeavesNothing)
+TEST_F(GfxStart, AStartThatCannotSucceedLeavesNothing)
 {
 	args({"-opengl", "+error-level", "0"});
 	static_start();
@@ -462,7 +462,7 @@ TEST_F(Gfx_Start, AStartThatCannotSucceedLeavesNothing)
 	EXPECT_EQ(gfx_context.window, nullptr);
 }
 
-TEST_F(Gfx_Start, EndIsSafeTwice)
+TEST_F(GfxStart, EndIsSafeTwice)
 {
 	start();
 	gfx::end();
@@ -471,7 +471,7 @@ TEST_F(Gfx_Start, EndIsSafeTwice)
 	stop();
 }
 
-TEST_F(Gfx_Start, AnAdapterOutsideTheDisplaysIsTheFirst)
+TEST_F(GfxStart, AnAdapterOutsideTheDisplaysIsTheFirst)
 {
 	for (const char *adapter : {"1", "-1", "7"}) {
 		args({"+adapter", adapter});
@@ -482,7 +482,7 @@ TEST_F(Gfx_Start, AnAdapterOutsideTheDisplaysIsTheFirst)
 	}
 }
 
-TEST_F(Gfx_Start, RestartMakesTheWindowAgain)
+TEST_F(GfxStart, RestartMakesTheWindowAgain)
 {
 	for (const char *back_end : {"+opengl", "-opengl"}) {
 		args({back_end});

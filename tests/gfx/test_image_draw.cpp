@@ -10,7 +10,7 @@ using gfx::Image;
 
 namespace {
 
-class Image_Draw : public Drawing_Test {};
+class ImageDraw : public Drawing_Test {};
 
 struct Pixel_Case {
 	const char *name;
@@ -47,7 +47,7 @@ const Pixel_Case pixel_cases[] = {
 
 } // namespace
 
-TEST_F(Image_Draw, PixelsOfEveryFormOnOpenGL)
+TEST_F(ImageDraw, PixelsOfEveryFormOnOpenGL)
 {
 	start_on("+opengl");
 	Image *image = four_colours();
@@ -67,7 +67,7 @@ TEST_F(Image_Draw, PixelsOfEveryFormOnOpenGL)
 	EXPECT_EQ(gfx::glGetError_ptr(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(Image_Draw, OneDrawCallPerDrawOutsideABatchAndOneForABatch)
+TEST_F(ImageDraw, OneDrawCallPerDrawOutsideABatchAndOneForABatch)
 {
 	start_on("-opengl");
 	Image *image = four_colours();
@@ -90,7 +90,7 @@ TEST_F(Image_Draw, OneDrawCallPerDrawOutsideABatchAndOneForABatch)
 	EXPECT_FALSE(image->batching);
 }
 
-TEST_F(Image_Draw, InterruptedRunsAreStartedAgain)
+TEST_F(ImageDraw, InterruptedRunsAreStartedAgain)
 {
 	start_on("-opengl");
 	Image *a = four_colours();
@@ -131,7 +131,7 @@ TEST_F(Image_Draw, InterruptedRunsAreStartedAgain)
 	cache->end();
 }
 
-TEST_F(Image_Draw, SubImagesSampleTheirSheetAndTilesCoverTheDestination)
+TEST_F(ImageDraw, SubImagesSampleTheirSheetAndTilesCoverTheDestination)
 {
 	start_on("-opengl");
 	std::vector<unsigned char> pixels(64 * 16 * 4, 255);

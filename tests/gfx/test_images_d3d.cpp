@@ -18,11 +18,11 @@ using test::Pixels;
 
 namespace {
 
-class Images_D3D : public D3D9_Test {
+class ImagesD3D : public D3D9Test {
 protected:
 	void SetUp() override
 	{
-		D3D9_Test::SetUp();
+		D3D9Test::SetUp();
 		quarn::opengl = false;
 		quarn::d3d_device = device;
 		quarn::real_screen_size = {64, 32};
@@ -49,7 +49,7 @@ protected:
 		}
 		device->SetDepthStencilSurface(nullptr);
 		quarn::d3d_device = nullptr;
-		D3D9_Test::TearDown();
+		D3D9Test::TearDown();
 	}
 
 	static D3DSURFACE_DESC desc_of(IDirect3DTexture9 *texture)
@@ -71,7 +71,7 @@ protected:
 
 } // namespace
 
-TEST_F(Images_D3D, DrawnTexturesAreManagedAndStoredInOrder)
+TEST_F(ImagesD3D, DrawnTexturesAreManagedAndStoredInOrder)
 {
 	Picture p = test::asymmetric();
 	Image image(p.rgba.data(), {3, 2}, false);
@@ -92,7 +92,7 @@ TEST_F(Images_D3D, DrawnTexturesAreManagedAndStoredInOrder)
 	EXPECT_EQ(Image::d3d_video_texture_count, 1);
 }
 
-TEST_F(Images_D3D, DepthSurfacesCoverTheDrawableAtLeast)
+TEST_F(ImagesD3D, DepthSurfacesCoverTheDrawableAtLeast)
 {
 	struct Case {
 		util::Size<int> texture;

@@ -13,11 +13,11 @@ using gfx::internal::gfx_context;
 
 namespace {
 
-class Images_Engine : public Engine_Test {};
+class ImagesEngine : public Engine_Test {};
 
 } // namespace
 
-TEST_F(Images_Engine, TheWorkImageIsARealTargetAndEveryCountEndsAtZero)
+TEST_F(ImagesEngine, TheWorkImageIsARealTargetAndEveryCountEndsAtZero)
 {
 	for (const char *back_end : {"+opengl", "-opengl"}) {
 		args({back_end, "-multisampling"});
@@ -64,7 +64,7 @@ TEST_F(Images_Engine, TheWorkImageIsARealTargetAndEveryCountEndsAtZero)
 
 // Whatever uses it first (reading, drawing from it, drawing into it), the
 // work image is transparent black, and again after every video start.
-TEST_F(Images_Engine, TheWorkImageIsTransparentBlackAtItsFirstUse)
+TEST_F(ImagesEngine, TheWorkImageIsTransparentBlackAtItsFirstUse)
 {
 	const size_t bytes = size_t(4096) * 4096 * 4;
 	auto transparent_black = [bytes](unsigned char *pixels) {

@@ -27,7 +27,7 @@ template <typename F> F gl(const char *name)
 	return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
-class Images_GL : public ::testing::Test {
+class ImagesGL : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -113,7 +113,7 @@ Picture sparse()
 
 } // namespace
 
-TEST_F(Images_GL, FileImagesShareOneRecordByName)
+TEST_F(ImagesGL, FileImagesShareOneRecordByName)
 {
 	Picture p = test::asymmetric();
 	test::Served_Data data({{"gfx/images/ui/x.png", test::png_file(p)}});
@@ -156,7 +156,7 @@ TEST_F(Images_GL, FileImagesShareOneRecordByName)
 	delete b;
 }
 
-TEST_F(Images_GL, RecordsStayInLoadOrderAndReloadGivesTheRecordBackOnce)
+TEST_F(ImagesGL, RecordsStayInLoadOrderAndReloadGivesTheRecordBackOnce)
 {
 	Picture p = test::asymmetric();
 	test::Served_Data data({{"gfx/images/a.png", test::png_file(p)}, {"gfx/images/b.png", test::png_file(p)},
@@ -178,7 +178,7 @@ TEST_F(Images_GL, RecordsStayInLoadOrderAndReloadGivesTheRecordBackOnce)
 	EXPECT_NE(target.internal_data, nullptr) << "nothing to reload for other kinds";
 }
 
-TEST_F(Images_GL, FilesThatCannotBeReadLeaveNoRecord)
+TEST_F(ImagesGL, FilesThatCannotBeReadLeaveNoRecord)
 {
 	Picture p = test::asymmetric();
 	std::string tga = test::tga_file(p);
@@ -201,7 +201,7 @@ TEST_F(Images_GL, FilesThatCannotBeReadLeaveNoRecord)
 	EXPECT_TRUE(Image::loaded_images.empty());
 }
 
-TEST_F(Images_GL, SubImageBoundsAreClippedToTheParent)
+TEST_F(ImagesGL, SubImageBoundsAreClippedToTheParent)
 {
 	test::Served_Data data({{"gfx/images/s.png", test::png_file(sparse())}});
 	struct Case {
@@ -259,7 +259,7 @@ TEST_F(Images_GL, SubImageBoundsAreClippedToTheParent)
 	EXPECT_EQ(br.x, 7);
 }
 
-TEST_F(Images_GL, TransparencyIsAnsweredInsideKeptPixelsOnly)
+TEST_F(ImagesGL, TransparencyIsAnsweredInsideKeptPixelsOnly)
 {
 	test::Served_Data data({{"gfx/images/s.png", test::png_file(sparse())}});
 	Image unkept("s.png");
@@ -286,7 +286,7 @@ TEST_F(Images_GL, TransparencyIsAnsweredInsideKeptPixelsOnly)
 	EXPECT_EQ(br.y, 1);
 }
 
-TEST_F(Images_GL, SurfacesAreCopiedAndPremultipliedInTheirOwnRowOrder)
+TEST_F(ImagesGL, SurfacesAreCopiedAndPremultipliedInTheirOwnRowOrder)
 {
 	Picture p = test::asymmetric();
 	// Rows wider than the pixels, as SDL_ttf's surfaces may be.
@@ -324,7 +324,7 @@ TEST_F(Images_GL, SurfacesAreCopiedAndPremultipliedInTheirOwnRowOrder)
 	SDL_FreeSurface(rgb);
 }
 
-TEST_F(Images_GL, PixelImagesKeepTheirPixelsOnRequest)
+TEST_F(ImagesGL, PixelImagesKeepTheirPixelsOnRequest)
 {
 	Picture p = test::asymmetric();
 	unsigned char *taken = new unsigned char[24];
@@ -361,7 +361,7 @@ TEST_F(Images_GL, PixelImagesKeepTheirPixelsOnRequest)
 	EXPECT_THROW(Image(util::Size<int>{100000, 100000}), util::Error);
 }
 
-TEST_F(Images_GL, AnIncompleteFramebufferIsUnboundAndLeavesNothing)
+TEST_F(ImagesGL, AnIncompleteFramebufferIsUnboundAndLeavesNothing)
 {
 	Image bound(util::Size<int>{2, 2});
 	bound.set_target();
@@ -377,7 +377,7 @@ TEST_F(Images_GL, AnIncompleteFramebufferIsUnboundAndLeavesNothing)
 	bound.release_target();
 }
 
-TEST_F(Images_GL, ReleasedImagesLeaveNoTextureUnitBehind)
+TEST_F(ImagesGL, ReleasedImagesLeaveNoTextureUnitBehind)
 {
 	Shader *shader = new Shader(
 		Shader::load_opengl_vertex_shader("attribute vec3 in_position;\nvoid main() { gl_Position = vec4(in_position, 1.0); }\n",
@@ -434,7 +434,7 @@ TEST_F(Images_GL, ReleasedImagesLeaveNoTextureUnitBehind)
 	delete shader;
 }
 
-TEST_F(Images_GL, SavedImagesReadBackAsTheSamePixels)
+TEST_F(ImagesGL, SavedImagesReadBackAsTheSamePixels)
 {
 	test::Temp_Dir dir;
 	Picture p = test::asymmetric();
@@ -469,7 +469,7 @@ TEST_F(Images_GL, SavedImagesReadBackAsTheSamePixels)
 
 // A new target is cleared whole, whatever the scissor and the colour
 // writes; both are as they were afterwards.
-TEST_F(Images_GL, ANewTargetIsClearedWholeAndTheStatesArePutBack)
+TEST_F(ImagesGL, ANewTargetIsClearedWholeAndTheStatesArePutBack)
 {
 	gfx::glEnable_ptr(GL_SCISSOR_TEST);
 	gfx::glScissor_ptr(0, 0, 1, 1);
@@ -489,7 +489,7 @@ TEST_F(Images_GL, ANewTargetIsClearedWholeAndTheStatesArePutBack)
 	gfx::glDisable_ptr(GL_SCISSOR_TEST);
 }
 
-TEST(Image_Settings, AreBoundToTheirKeys)
+TEST(ImageSettings, AreBoundToTheirKeys)
 {
 	test::Configuration configuration("{\"quarn\": {\"gfx\": {\"image\": {\"keep_data\": true, \"save_rle\": false}}}}");
 	Image::static_start();

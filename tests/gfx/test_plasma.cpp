@@ -75,10 +75,10 @@ TEST(Plasma, WrapsSmoothlyAtItsEdges)
 	EXPECT_LE(worst_inside, 40);
 }
 
-class Plasma_Image : public Drawing_Test {
+class PlasmaImage : public Drawing_Test {
 };
 
-TEST_F(Plasma_Image, IsTheColourScaledByTheValues)
+TEST_F(PlasmaImage, IsTheColourScaledByTheValues)
 {
 	start_on("+opengl");
 	std::vector<int> values = gfx::internal::plasma_values(5);

@@ -243,7 +243,7 @@ bool any_alpha(const Pixels &rgba)
 	return false;
 }
 
-TEST(Read_Png, EveryColourTypeAndDepthAndItsInterlacedTwin)
+TEST(ReadPng, EveryColourTypeAndDepthAndItsInterlacedTwin)
 {
 	const qel::util::Size<int> sizes[] = {{13, 11}, {1, 1}, {3, 2}, {1, 9}, {9, 1}};
 	for (const Format &f : formats) {
@@ -270,7 +270,7 @@ TEST(Read_Png, EveryColourTypeAndDepthAndItsInterlacedTwin)
 	}
 }
 
-TEST(Read_Png, PremultipliesAndBoundsCountStoredRows)
+TEST(ReadPng, PremultipliesAndBoundsCountStoredRows)
 {
 	const uint8_t T[4] = {90, 80, 70, 0};
 	const uint8_t H[4] = {200, 100, 50, 128};
@@ -296,7 +296,7 @@ TEST(Read_Png, PremultipliesAndBoundsCountStoredRows)
 	EXPECT_TRUE(d.alpha_present);
 }
 
-TEST(Read_Png, BoundsAndTransparencyOfWholePictures)
+TEST(ReadPng, BoundsAndTransparencyOfWholePictures)
 {
 	struct Case {
 		const char *name;
@@ -325,7 +325,7 @@ TEST(Read_Png, BoundsAndTransparencyOfWholePictures)
 	}
 }
 
-TEST(Read_Png, PaletteOutParameter)
+TEST(ReadPng, PaletteOutParameter)
 {
 	Png_Spec spec = {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 2}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
 		{}, false, {}};
@@ -347,7 +347,7 @@ TEST(Read_Png, PaletteOutParameter)
 	}
 }
 
-TEST(Read_Png, OutParametersMayBeNull)
+TEST(ReadPng, OutParametersMayBeNull)
 {
 	std::string bytes = encode_rgba({1, 1, {1, 2, 3, 4}});
 	SDL_RWops *file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -378,7 +378,7 @@ std::string ihdr(uint32_t w, uint32_t h)
 	return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5));
 }
 
-TEST(Read_Png, FilesItCannotReadAnswerNull)
+TEST(ReadPng, FilesItCannotReadAnswerNull)
 {
 	Picture p = {6, 5, {}};
 	for (int i = 0; i < 30; i++) {
@@ -416,7 +416,7 @@ TEST(Read_Png, FilesItCannotReadAnswerNull)
 	EXPECT_EQ(gfx::read_png(nullptr, size, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST(Read_Png, AHeaderClaimingMoreThanTheFileHoldsAnswersNull)
+TEST(ReadPng, AHeaderClaimingMoreThanTheFileHoldsAnswersNull)
 {
 	// 8192 by 8192 is within the pixel limit, but a few bytes of data cannot
 	// make 256 MiB of pixels.
@@ -425,7 +425,7 @@ TEST(Read_Png, AHeaderClaimingMoreThanTheFileHoldsAnswersNull)
 	EXPECT_FALSE(decode(cut).ok);
 }
 
-TEST(Read_Png, WidePicturesWithinThePixelLimitAreRead)
+TEST(ReadPng, WidePicturesWithinThePixelLimitAreRead)
 {
 	Png_Spec wide = {20000, 2, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, {}, false, {}};
 	wide.samples.assign(40000, 77);
@@ -461,7 +461,7 @@ Decoded read_file(const std::string &path)
 	return d;
 }
 
-TEST(Save_Png, WrittenFilesReadBack)
+TEST(SavePng, WrittenFilesReadBack)
 {
 	test::Temp_Dir dir;
 	const qel::util::Size<int> sizes[] = {{1, 1}, {7, 5}, {64, 3}};
@@ -487,7 +487,7 @@ TEST(Save_Png, WrittenFilesReadBack)
 }
 
 // What an image save does: the kept pixels, top row first, in straight colour.
-TEST(Save_Png, StraightColourRoundTripGivesBackTheReadPixels)
+TEST(SavePng, StraightColourRoundTripGivesBackTheReadPixels)
 {
 	test::Temp_Dir dir;
 	Decoded first = decode(encode_rgba(sample_picture(16, 16)));
@@ -500,7 +500,7 @@ TEST(Save_Png, StraightColourRoundTripGivesBackTheReadPixels)
 	EXPECT_EQ(again.pixels, first.pixels);
 }
 
-TEST(Save_Png, UnpremultiplyInvertsEveryPremultipliedValue)
+TEST(SavePng, UnpremultiplyInvertsEveryPremultipliedValue)
 {
 	for (int a = 0; a < 256; a++) {
 		for (int c = 0; c < 256; c++) {
@@ -515,7 +515,7 @@ TEST(Save_Png, UnpremultiplyInvertsEveryPremultipliedValue)
 	}
 }
 
-TEST(Save_Png, FailuresAnswerFalseAndLeaveNoFileOpen)
+TEST(SavePng, FailuresAnswerFalseAndLeaveNoFileOpen)
 {
 	test::Temp_Dir dir;
 	Pixels big(512 * 512 * 4);

@@ -31,7 +31,7 @@ bool gl_enabled(GLenum what)
 	return reinterpret_cast<decltype(&glIsEnabled)>(SDL_GL_GetProcAddress("glIsEnabled"))(what) == GL_TRUE;
 }
 
-class Render_State : public Drawing_Test {
+class RenderState : public Drawing_Test {
 protected:
 	DWORD state(D3DRENDERSTATETYPE s) { return quarn::d3d_device->render_state(s); }
 
@@ -73,7 +73,7 @@ const Blend_Row blend_rows[] = {
 
 } // namespace
 
-TEST_F(Render_State, EveryCallSetsTheTablesValuesOnBothBackEnds)
+TEST_F(RenderState, EveryCallSetsTheTablesValuesOnBothBackEnds)
 {
 	for (const char *back_end : {"+opengl", "-opengl"}) {
 		start_with_buffers(back_end);
@@ -204,7 +204,7 @@ TEST_F(Render_State, EveryCallSetsTheTablesValuesOnBothBackEnds)
 	}
 }
 
-TEST_F(Render_State, ScissorInLogicalPixelsAndOnTargets)
+TEST_F(RenderState, ScissorInLogicalPixelsAndOnTargets)
 {
 	for (const char *back_end : {"+opengl", "-opengl"}) {
 		start_on(back_end);
@@ -258,7 +258,7 @@ TEST_F(Render_State, ScissorInLogicalPixelsAndOnTargets)
 	}
 }
 
-TEST_F(Render_State, DepthStencilCullingAndBlendingByReadBack)
+TEST_F(RenderState, DepthStencilCullingAndBlendingByReadBack)
 {
 	start_with_buffers("+opengl");
 	gfx::clear(quarn::black);

@@ -18,11 +18,11 @@ using test::vs_code;
 namespace {
 
 // Shader files served from an archive in memory.
-class Shader_D3D : public D3D9_Test {
+class ShaderD3D : public D3D9Test {
 protected:
 	void SetUp() override
 	{
-		D3D9_Test::SetUp();
+		D3D9Test::SetUp();
 		quarn::opengl = false;
 		quarn::d3d_device = device;
 		gfx::internal::gfx_context.d3d_lost = false;
@@ -34,7 +34,7 @@ protected:
 		EXPECT_TRUE(Shader::loaded_shaders.empty());
 		files.reset();
 		quarn::d3d_device = nullptr;
-		D3D9_Test::TearDown();
+		D3D9Test::TearDown();
 	}
 
 	void serve(const std::vector<test::Zok_Member> &served)
@@ -64,7 +64,7 @@ std::string error_of(void (*f)())
 
 } // namespace
 
-TEST_F(Shader_D3D, TheFileIsAVariableTableThenBytecode)
+TEST_F(ShaderD3D, TheFileIsAVariableTableThenBytecode)
 {
 	std::string name_with_zero = std::string("po", 2) + '\0' + "s";
 	serve({
@@ -91,7 +91,7 @@ TEST_F(Shader_D3D, TheFileIsAVariableTableThenBytecode)
 	delete empty;
 }
 
-TEST_F(Shader_D3D, MissingOrCutFilesAreErrors)
+TEST_F(ShaderD3D, MissingOrCutFilesAreErrors)
 {
 	std::string whole = shader_file({{"proj", 'c', 4, 4}, {"tint", 'c', 0, 1}}, "");
 	std::vector<test::Zok_Member> files;
@@ -114,7 +114,7 @@ TEST_F(Shader_D3D, MissingOrCutFilesAreErrors)
 		"File not found: HLSL shader 'nowhere' not found.");
 }
 
-TEST_F(Shader_D3D, BytecodeIsCheckedByTheDevice)
+TEST_F(ShaderD3D, BytecodeIsCheckedByTheDevice)
 {
 	serve({
 		{"vs", shader_file({}, vs_code)},
@@ -135,7 +135,7 @@ TEST_F(Shader_D3D, BytecodeIsCheckedByTheDevice)
 	EXPECT_EQ(d3d9::live_objects().size(), 3u) << "only the device's own objects";
 }
 
-TEST_F(Shader_D3D, TheBuiltInShaderFilesLoadOnTheDevice)
+TEST_F(ShaderD3D, TheBuiltInShaderFilesLoadOnTheDevice)
 {
 	// From the data folder beside the tests, where the build writes them.
 	Shader::D3D_Vertex_Shader *vertex = Shader::load_d3d_vertex_shader("qel_default_vertex");

@@ -15,7 +15,7 @@ using gfx::Shader;
 
 namespace {
 
-class Shader_GL : public ::testing::Test {
+class ShaderGL : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -63,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(Shader_GL, StagesGetTheHeader)
+TEST_F(ShaderGL, StagesGetTheHeader)
 {
 	EXPECT_EQ(Shader::add_opengl_header(true, Shader::PRECISION_HIGH, "x"), "#version 120\nx");
 	EXPECT_EQ(Shader::add_opengl_header(false, Shader::PRECISION_LOW, "x"), "#version 120\nx");
@@ -74,7 +74,7 @@ TEST_F(Shader_GL, StagesGetTheHeader)
 	delete stage;
 }
 
-TEST_F(Shader_GL, CompileAndLinkErrorsCarryTheLog)
+TEST_F(ShaderGL, CompileAndLinkErrorsCarryTheLog)
 {
 	std::string vertex = error_of("void main() { gl_Position = vec4(1.0) }\n", test::fragment_text);
 	EXPECT_EQ(vertex.rfind("Vertex shader error: ", 0), 0u) << vertex;
@@ -105,7 +105,7 @@ TEST_F(Shader_GL, CompileAndLinkErrorsCarryTheLog)
 	gfx::glDeleteShader_ptr(shader);
 }
 
-TEST_F(Shader_GL, UniformLocationsAreLookedUpOnce)
+TEST_F(ShaderGL, UniformLocationsAreLookedUpOnce)
 {
 	Shader *s = make();
 	s->use();
@@ -130,7 +130,7 @@ TEST_F(Shader_GL, UniformLocationsAreLookedUpOnce)
 	delete s;
 }
 
-TEST_F(Shader_GL, AttributesArePointedOnlyWhenTheirArrayMoves)
+TEST_F(ShaderGL, AttributesArePointedOnlyWhenTheirArrayMoves)
 {
 	Shader *s = make();
 	Shader *other = make();
@@ -164,7 +164,7 @@ TEST_F(Shader_GL, AttributesArePointedOnlyWhenTheirArrayMoves)
 	delete s;
 }
 
-TEST_F(Shader_GL, SharedStagesBelongToOneOwner)
+TEST_F(ShaderGL, SharedStagesBelongToOneOwner)
 {
 	Shader::OpenGL_Shader *vertex = Shader::load_opengl_vertex_shader(test::vertex_text, Shader::PRECISION_HIGH);
 	Shader *owner = new Shader(vertex, Shader::load_opengl_fragment_shader(test::fragment_text, Shader::PRECISION_LOW),

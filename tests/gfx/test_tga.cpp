@@ -98,7 +98,7 @@ std::string load_error(const std::string &bytes)
 }
 
 // Settings and palette as the engine starts with, restored after each test.
-class Tga_Test : public ::testing::Test {
+class TgaTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -173,7 +173,7 @@ std::string mapped_case_map()
 	return bgr(10, 20, 30) + bgr(255, 0, 255) + bgr(1, 2, 3) + bgr(255, 255, 255);
 }
 
-TEST_F(Tga_Test, EveryTypeDepthAndOrientation)
+TEST_F(TgaTest, EveryTypeDepthAndOrientation)
 {
 	for (const Depth_Case &c : depth_cases()) {
 		for (bool rle_coded : {false, true}) {
@@ -244,13 +244,13 @@ Tga one_row_32(const std::vector<Pixels> &straight)
 	return t;
 }
 
-TEST_F(Tga_Test, AlphaPresentMeansPartialAlpha)
+TEST_F(TgaTest, AlphaPresentMeansPartialAlpha)
 {
 	EXPECT_FALSE(decode(one_row_32({{1, 2, 3, 0}, {4, 5, 6, 255}}).bytes()).alpha_present);
 	EXPECT_TRUE(decode(one_row_32({{1, 2, 3, 0}, {4, 5, 6, 128}}).bytes()).alpha_present);
 }
 
-TEST_F(Tga_Test, PremultiplySetting)
+TEST_F(TgaTest, PremultiplySetting)
 {
 	std::string bytes = one_row_32({{200, 100, 50, 128}, {9, 9, 9, 0}}).bytes();
 	EXPECT_EQ(decode(bytes).pixels, (Pixels{100, 50, 25, 128, 0, 0, 0, 0}));
@@ -258,7 +258,7 @@ TEST_F(Tga_Test, PremultiplySetting)
 	EXPECT_EQ(decode(bytes).pixels, (Pixels{200, 100, 50, 128, 9, 9, 9, 0}));
 }
 
-TEST_F(Tga_Test, BoundsWidenTheCallersPoints)
+TEST_F(TgaTest, BoundsWidenTheCallersPoints)
 {
 	std::string bytes = one_row_32({{1, 1, 1, 0}, {1, 1, 1, 255}, {1, 1, 1, 0}}).bytes();
 	SDL_RWops *file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -289,7 +289,7 @@ Tga mapped(uint16_t first, uint16_t length, const std::string &map, const std::s
 	return t;
 }
 
-TEST_F(Tga_Test, ColourMaps)
+TEST_F(TgaTest, ColourMaps)
 {
 	// A map that starts at entry 2: its entries are colours 2 to 4, and the
 	// pixels follow right after its bytes.
@@ -324,7 +324,7 @@ TEST_F(Tga_Test, ColourMaps)
 	EXPECT_EQ(d.top_left.x, 1);
 }
 
-TEST_F(Tga_Test, SkippedAndMissingMaps)
+TEST_F(TgaTest, SkippedAndMissingMaps)
 {
 	// A map type of 0 with a map size still skips those bytes.
 	Tga t = one_row_32({{1, 2, 3, 255}});
@@ -341,7 +341,7 @@ TEST_F(Tga_Test, SkippedAndMissingMaps)
 	EXPECT_EQ(decode(plain.bytes()).pixels, Pixels(12, 0));
 }
 
-TEST_F(Tga_Test, RunsStopAtTheEndOfThePicture)
+TEST_F(TgaTest, RunsStopAtTheEndOfThePicture)
 {
 	Tga t;
 	t.type = 10;
@@ -355,7 +355,7 @@ TEST_F(Tga_Test, RunsStopAtTheEndOfThePicture)
 	EXPECT_EQ(decode(t.bytes()).pixels, (Pixels{1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255}));
 }
 
-TEST_F(Tga_Test, ErrorsInOrder)
+TEST_F(TgaTest, ErrorsInOrder)
 {
 	auto header = [](uint8_t type, uint8_t depth, uint8_t map_type, uint8_t entry_size, int w, int h) {
 		Tga t;
@@ -400,7 +400,7 @@ TEST_F(Tga_Test, ErrorsInOrder)
 	EXPECT_EQ(gfx::read_tga(nullptr, size, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST_F(Tga_Test, TruncatedFiles)
+TEST_F(TgaTest, TruncatedFiles)
 {
 	Tga raw24;
 	raw24.depth = 24;
@@ -450,7 +450,7 @@ TEST_F(Tga_Test, TruncatedFiles)
 	}
 }
 
-TEST_F(Tga_Test, HeadersClaimingMoreThanTheFileHoldsAreCutShort)
+TEST_F(TgaTest, HeadersClaimingMoreThanTheFileHoldsAreCutShort)
 {
 	// 8192 by 8192 would be 256 MiB of pixels; the files hold a few bytes.
 	Tga empty;
@@ -479,7 +479,7 @@ TEST_F(Tga_Test, HeadersClaimingMoreThanTheFileHoldsAreCutShort)
 	}
 }
 
-TEST_F(Tga_Test, MergeBytes)
+TEST_F(TgaTest, MergeBytes)
 {
 	gfx::TGA_Header mapped_header = {};
 	mapped_header.colour_map_type = 1;
@@ -521,7 +521,7 @@ TEST_F(Tga_Test, MergeBytes)
 	}
 }
 
-TEST_F(Tga_Test, FindColourInPalette)
+TEST_F(TgaTest, FindColourInPalette)
 {
 	const uint8_t clear_red[4] = {255, 0, 0, 0};
 	const uint8_t red[4] = {255, 0, 0, 9};
@@ -553,7 +553,7 @@ Pixels row_of(const std::vector<Pixels> &pixels)
 	return out;
 }
 
-TEST_F(Tga_Test, TrueColourFileLayout)
+TEST_F(TgaTest, TrueColourFileLayout)
 {
 	test::Temp_Dir dir;
 	Pixels p = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -562,7 +562,7 @@ TEST_F(Tga_Test, TrueColourFileLayout)
 		std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\2\0\x20\x08" "\3\2\1\4\7\6\5\x08", 26));
 }
 
-TEST_F(Tga_Test, ColourMappedFileLayout)
+TEST_F(TgaTest, ColourMappedFileLayout)
 {
 	test::Temp_Dir dir;
 	Pixels p = {255, 0, 0, 255, 0, 0, 255, 255};
@@ -580,7 +580,7 @@ TEST_F(Tga_Test, ColourMappedFileLayout)
 		std::string("\0\1\x01\0\0\0\0\x18\0\0\0\0\2\0\1\0\x08\0" "\1\3", 20));
 }
 
-TEST_F(Tga_Test, RunLengthPackets)
+TEST_F(TgaTest, RunLengthPackets)
 {
 	const Pixels A = {255, 0, 0, 255}, B = {0, 255, 0, 255}, C = {0, 0, 255, 255};
 	const Pixels clear_A = {255, 0, 0, 0};
@@ -618,7 +618,7 @@ TEST_F(Tga_Test, RunLengthPackets)
 	}
 }
 
-TEST_F(Tga_Test, MissingColoursAreLoggedAndWrittenAs0)
+TEST_F(TgaTest, MissingColoursAreLoggedAndWrittenAs0)
 {
 	test::Temp_Dir dir;
 	Pixels p = {1, 2, 3, 255, 0, 0, 255, 255};
@@ -644,7 +644,7 @@ Picture straight_picture(int w, int h)
 	return p;
 }
 
-TEST_F(Tga_Test, TrueColourRoundTrips)
+TEST_F(TgaTest, TrueColourRoundTrips)
 {
 	test::Temp_Dir dir;
 	Picture p = straight_picture(9, 7);
@@ -664,7 +664,7 @@ TEST_F(Tga_Test, TrueColourRoundTrips)
 	EXPECT_EQ(read_file(dir / "t.tga").pixels, first.pixels);
 }
 
-TEST_F(Tga_Test, ColourMappedRoundTrips)
+TEST_F(TgaTest, ColourMappedRoundTrips)
 {
 	test::Temp_Dir dir;
 	// Palette colours in runs across rows, transparent pixels among them.
@@ -690,7 +690,7 @@ TEST_F(Tga_Test, ColourMappedRoundTrips)
 	}
 }
 
-TEST_F(Tga_Test, WriteFailures)
+TEST_F(TgaTest, WriteFailures)
 {
 	test::Temp_Dir dir;
 	Pixels big(256 * 256 * 4, 0);

@@ -34,7 +34,7 @@ Window_Request base()
 
 } // namespace
 
-TEST(Window_Geometry, FollowsTheGameTheConfigurationTheOptionsAndTheDisplay)
+TEST(WindowGeometry, FollowsTheGameTheConfigurationTheOptionsAndTheDisplay)
 {
 	struct Case {
 		const char *what;

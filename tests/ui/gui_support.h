@@ -63,7 +63,7 @@ public:
 
 // The engine on OpenGL (unless a subclass names the other back end), 64 by
 // 64, with the fake clock.
-class GUI_Test : public Drawing_Test {
+class GUITest : public Drawing_Test {
 protected:
 	void SetUp() override
 	{

@@ -117,7 +117,7 @@ inline Sint16 raw_axis(float v)
 
 // SDL's controllers and events without a window, the engine's settings as a
 // game configures them, and the fake clock.
-class Input_Test : public ::testing::Test {
+class InputTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{

@@ -14,7 +14,7 @@ namespace quarn = qel::quarn;
 
 using test::Red_Screen;
 
-TEST_F(GUI_Test, WithoutTransitionsExitFinishesAtOnce)
+TEST_F(GUITest, WithoutTransitionsExitFinishesAtOnce)
 {
 	Red_Screen *s = push(new Red_Screen);
 	EXPECT_TRUE(s->is_transitioning_in());
@@ -27,7 +27,7 @@ TEST_F(GUI_Test, WithoutTransitionsExitFinishesAtOnce)
 	EXPECT_TRUE(s->done.empty());
 }
 
-TEST_F(GUI_Test, TransitionsRunByTheSharedClock)
+TEST_F(GUITest, TransitionsRunByTheSharedClock)
 {
 	Red_Screen *s = push(new Red_Screen);
 	s->set_transition(true);
@@ -56,7 +56,7 @@ TEST_F(GUI_Test, TransitionsRunByTheSharedClock)
 	EXPECT_EQ(s->done, (std::vector<bool>{true, false}));
 }
 
-TEST_F(GUI_Test, TransitionDoneCanKeepAClosingScreen)
+TEST_F(GUITest, TransitionDoneCanKeepAClosingScreen)
 {
 	Red_Screen *s = push(new Red_Screen(0, true));
 	s->set_transition(true);
@@ -67,7 +67,7 @@ TEST_F(GUI_Test, TransitionDoneCanKeepAClosingScreen)
 	EXPECT_EQ(s->done, (std::vector<bool>{false}));
 }
 
-TEST_F(GUI_Test, DurationOfZeroOrLessIsOverAtOnce)
+TEST_F(GUITest, DurationOfZeroOrLessIsOverAtOnce)
 {
 	for (int duration : {0, -5}) {
 		Red_Screen *s = push(new Red_Screen);
@@ -80,7 +80,7 @@ TEST_F(GUI_Test, DurationOfZeroOrLessIsOverAtOnce)
 	}
 }
 
-TEST_F(GUI_Test, NewScreenStartsDefined)
+TEST_F(GUITest, NewScreenStartsDefined)
 {
 	std::unique_ptr<Red_Screen> s(new Red_Screen);
 	EXPECT_EQ(s->fade_alpha, 1.0f);
@@ -93,7 +93,7 @@ TEST_F(GUI_Test, NewScreenStartsDefined)
 	EXPECT_EQ(s->saved_focus, nullptr);
 }
 
-TEST_F(GUI_Test, LastScreenGoneStopsTheClock)
+TEST_F(GUITest, LastScreenGoneStopsTheClock)
 {
 	Red_Screen *a = push(new Red_Screen);
 	Red_Screen *b = push(new Red_Screen);
@@ -114,7 +114,7 @@ TEST_F(GUI_Test, LastScreenGoneStopsTheClock)
 	EXPECT_TRUE(quarn::guis.empty());
 }
 
-TEST_F(GUI_Test, ScalingTransitionsRunBetweenTheirEnds)
+TEST_F(GUITest, ScalingTransitionsRunBetweenTheirEnds)
 {
 	struct Case {
 		bool enlarge;
@@ -164,7 +164,7 @@ TEST_F(GUI_Test, ScalingTransitionsRunBetweenTheirEnds)
 	}
 }
 
-TEST_F(GUI_Test, FadeFrameDrawsTheScreenThroughTheWorkImage)
+TEST_F(GUITest, FadeFrameDrawsTheScreenThroughTheWorkImage)
 {
 	Red_Screen *s = push(new Red_Screen);
 	s->set_transition(true);
@@ -189,7 +189,7 @@ TEST_F(GUI_Test, FadeFrameDrawsTheScreenThroughTheWorkImage)
 	EXPECT_EQ(at(63, 63), c);
 }
 
-TEST_F(GUI_Test, SlideFrameMovesTheScreen)
+TEST_F(GUITest, SlideFrameMovesTheScreen)
 {
 	struct Case {
 		bool vertical;
@@ -232,7 +232,7 @@ TEST_F(GUI_Test, SlideFrameMovesTheScreen)
 	}
 }
 
-TEST_F(GUI_Test, OpeningEndsWithoutATransitionFrame)
+TEST_F(GUITest, OpeningEndsWithoutATransitionFrame)
 {
 	Red_Screen *s = push(new Red_Screen);
 	s->set_transition(true);
@@ -248,7 +248,7 @@ TEST_F(GUI_Test, OpeningEndsWithoutATransitionFrame)
 	EXPECT_EQ(s->slide_position, 0.0f);
 }
 
-TEST_F(GUI_Test, WidgetSoundPlaysWhenTheFocusMoves)
+TEST_F(GUITest, WidgetSoundPlaysWhenTheFocusMoves)
 {
 	const std::string tune = "A o4 c8 d8 e8 f8\n";
 	quarn::widget_sfx = new qel::audio::MML(SDL_RWFromConstMem(tune.data(), static_cast<int>(tune.size())), true);
@@ -289,7 +289,7 @@ TEST_F(GUI_Test, WidgetSoundPlaysWhenTheFocusMoves)
 	EXPECT_NE(s->layout_root->get_focus(), first);
 }
 
-TEST_F(GUI_Test, ResizeLaysOutEveryScreenWithALayout)
+TEST_F(GUITest, ResizeLaysOutEveryScreenWithALayout)
 {
 	Red_Screen *a = push(new Red_Screen);
 	Red_Screen *b = push(new Red_Screen);

@@ -18,7 +18,7 @@ void count_disconnect()
 
 } // namespace
 
-TEST_F(Input_Test, ControllerFamiliesByName)
+TEST_F(InputTest, ControllerFamiliesByName)
 {
 	struct Case {
 		const char *name;
@@ -50,7 +50,7 @@ TEST_F(Input_Test, ControllerFamiliesByName)
 	}
 }
 
-TEST_F(Input_Test, ButtonNamesAndColoursPerFamily)
+TEST_F(InputTest, ButtonNamesAndColoursPerFamily)
 {
 	const std::vector<std::string> generic = {"@F0", "@F1", "@F2", "@F3", "BACK", "GUIDE", "START",
 		"LS", "RS", "LB", "RB", "BUTTON 11", "BUTTON 15"};
@@ -104,7 +104,7 @@ TEST_F(Input_Test, ButtonNamesAndColoursPerFamily)
 	}
 }
 
-TEST_F(Input_Test, RumbleGoesThroughTheController)
+TEST_F(InputTest, RumbleGoesThroughTheController)
 {
 	test::Virtual_Controller &a = attach("Pad A");
 	test::Virtual_Controller &b = attach("Pad B");
@@ -137,7 +137,7 @@ TEST_F(Input_Test, RumbleGoesThroughTheController)
 	EXPECT_EQ(b.rumbles, 0);
 }
 
-TEST_F(Input_Test, ControllersAreFoundByInstanceIdAndIndex)
+TEST_F(InputTest, ControllersAreFoundByInstanceIdAndIndex)
 {
 	EXPECT_FALSE(input::is_joystick_connected());
 	test::Virtual_Controller &a = attach("Pad A");
@@ -163,7 +163,7 @@ TEST_F(Input_Test, ControllersAreFoundByInstanceIdAndIndex)
 	EXPECT_EQ(input::get_num_joysticks(), 0);
 }
 
-TEST_F(Input_Test, OneUnpluggedAndAnotherPluggedBetweenTwoUpdates)
+TEST_F(InputTest, OneUnpluggedAndAnotherPluggedBetweenTwoUpdates)
 {
 	test::Virtual_Controller &a = attach("Pad A");
 	test::Virtual_Controller &b = attach("Pad B");
@@ -192,7 +192,7 @@ TEST_F(Input_Test, OneUnpluggedAndAnotherPluggedBetweenTwoUpdates)
 	EXPECT_EQ(pushed[0].joystick.id, b_id);
 }
 
-TEST_F(Input_Test, EventsOfControllersThatAreNotOpenAreDropped)
+TEST_F(InputTest, EventsOfControllersThatAreNotOpenAreDropped)
 {
 	test::Virtual_Controller &pad = attach("Pad", 4);
 	input::start();
@@ -210,7 +210,7 @@ TEST_F(Input_Test, EventsOfControllersThatAreNotOpenAreDropped)
 	SDL_GameControllerClose(own);
 }
 
-TEST_F(Input_Test, LastControllerUnpluggedCallsTheDisconnectCallbackOnce)
+TEST_F(InputTest, LastControllerUnpluggedCallsTheDisconnectCallbackOnce)
 {
 	disconnects = 0;
 	quarn::joystick_disconnect_callback = count_disconnect;
@@ -227,7 +227,7 @@ TEST_F(Input_Test, LastControllerUnpluggedCallsTheDisconnectCallbackOnce)
 	EXPECT_FALSE(input::is_joystick_connected());
 }
 
-TEST_F(Input_Test, StickThresholdsFromTheCommandLine)
+TEST_F(InputTest, StickThresholdsFromTheCommandLine)
 {
 	struct Case {
 		std::vector<std::string> args;
@@ -249,7 +249,7 @@ TEST_F(Input_Test, StickThresholdsFromTheCommandLine)
 	}
 }
 
-TEST_F(Input_Test, KeyboardAndTouchScreen)
+TEST_F(InputTest, KeyboardAndTouchScreen)
 {
 	quarn::force_tablet = false;
 	EXPECT_TRUE(input::system_has_keyboard());

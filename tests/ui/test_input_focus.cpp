@@ -21,7 +21,7 @@ Cairn_Event key_down(int code, bool repeat)
 
 } // namespace
 
-TEST_F(Input_Test, KeysAndDpadBecomeFocusEventsAndComeBack)
+TEST_F(InputTest, KeysAndDpadBecomeFocusEventsAndComeBack)
 {
 	test::Virtual_Controller &pad = attach("Pad");
 	input::start();
@@ -84,11 +84,11 @@ TEST_F(Input_Test, KeysAndDpadBecomeFocusEventsAndComeBack)
 
 // Each step sets the stick, lets SDL send its events and asks for a focus
 // event for each, as the engine does.
-class Stick_Test : public Input_Test {
+class StickTest : public InputTest {
 protected:
 	void SetUp() override
 	{
-		Input_Test::SetUp();
+		InputTest::SetUp();
 		pad = &attach("Pad");
 		input::start();
 	}
@@ -126,7 +126,7 @@ protected:
 	test::Virtual_Controller *pad = nullptr;
 };
 
-TEST_F(Stick_Test, ThresholdsDecideThePush)
+TEST_F(StickTest, ThresholdsDecideThePush)
 {
 	struct Case {
 		float x, y;
@@ -150,7 +150,7 @@ TEST_F(Stick_Test, ThresholdsDecideThePush)
 	}
 }
 
-TEST_F(Stick_Test, HeldStickRepeatsUntilLetGo)
+TEST_F(StickTest, HeldStickRepeatsUntilLetGo)
 {
 	Uint32 press = test::fake_now;
 	EXPECT_EQ(move(-0.9f, 0.1f), (std::vector<int>{CAIRN_FOCUS_LEFT}));
@@ -165,7 +165,7 @@ TEST_F(Stick_Test, HeldStickRepeatsUntilLetGo)
 	EXPECT_TRUE(tick(press + 650).empty());
 }
 
-TEST_F(Stick_Test, CrossingToTheOtherSideStartsAfresh)
+TEST_F(StickTest, CrossingToTheOtherSideStartsAfresh)
 {
 	Uint32 press = test::fake_now;
 	EXPECT_EQ(move(-0.9f, 0.0f), (std::vector<int>{CAIRN_FOCUS_LEFT}));
@@ -178,7 +178,7 @@ TEST_F(Stick_Test, CrossingToTheOtherSideStartsAfresh)
 	EXPECT_EQ(tick(press + 860), (std::vector<int>{CAIRN_FOCUS_RIGHT}));
 }
 
-TEST_F(Stick_Test, OtherAxesAndClosedControllersGiveNothing)
+TEST_F(StickTest, OtherAxesAndClosedControllersGiveNothing)
 {
 	Cairn_Event e;
 	e.type = CAIRN_JOY_AXIS;

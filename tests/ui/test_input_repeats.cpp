@@ -52,7 +52,7 @@ Cairn_Event touch(int type, int64_t finger, float x, float y)
 
 } // namespace
 
-TEST_F(Input_Test, HeldButtonRepeatsOncePerWindowFrom550Ms)
+TEST_F(InputTest, HeldButtonRepeatsOncePerWindowFrom550Ms)
 {
 	test::Virtual_Controller &pad = attach("Pad");
 	input::start();
@@ -78,7 +78,7 @@ TEST_F(Input_Test, HeldButtonRepeatsOncePerWindowFrom550Ms)
 	EXPECT_TRUE(repeat_times(press, {725, 750, 775, 800}).empty());
 }
 
-TEST_F(Input_Test, RepeatNeedsAnUpdateInTheFirstHalfOfItsWindow)
+TEST_F(InputTest, RepeatNeedsAnUpdateInTheFirstHalfOfItsWindow)
 {
 	test::Virtual_Controller &pad = attach("Pad");
 	input::start();
@@ -89,7 +89,7 @@ TEST_F(Input_Test, RepeatNeedsAnUpdateInTheFirstHalfOfItsWindow)
 	EXPECT_EQ(repeat_times(press, {520, 560, 575, 580, 600}), (std::vector<Uint32>{600}));
 }
 
-TEST_F(Input_Test, MouseButtonHeldStillRepeatsInWindowCoordinates)
+TEST_F(InputTest, MouseButtonHeldStillRepeatsInWindowCoordinates)
 {
 	quarn::scale = 2.0f;
 	quarn::screen_offset = {10, 20};
@@ -115,7 +115,7 @@ TEST_F(Input_Test, MouseButtonHeldStillRepeatsInWindowCoordinates)
 	EXPECT_TRUE(repeat_times(press, {675, 700}).empty());
 }
 
-TEST_F(Input_Test, MouseMovedTooFarStopsRepeating)
+TEST_F(InputTest, MouseMovedTooFarStopsRepeating)
 {
 	struct Case {
 		int max_movement;
@@ -156,7 +156,7 @@ TEST_F(Input_Test, MouseMovedTooFarStopsRepeating)
 	}
 }
 
-TEST_F(Input_Test, TouchAndMouseRecordsMatchOnlyTheirOwnKind)
+TEST_F(InputTest, TouchAndMouseRecordsMatchOnlyTheirOwnKind)
 {
 	input::start();
 	Uint32 press = test::fake_now;
@@ -182,7 +182,7 @@ TEST_F(Input_Test, TouchAndMouseRecordsMatchOnlyTheirOwnKind)
 	EXPECT_EQ(pushed[0].mouse.button, 3);
 }
 
-TEST_F(Input_Test, DropRepeatsAndStartEmptyTheLists)
+TEST_F(InputTest, DropRepeatsAndStartEmptyTheLists)
 {
 	test::Virtual_Controller &pad = attach("Pad");
 	input::start();

@@ -50,7 +50,7 @@ TEST(MessageBox, NonInteractiveModeAnswersThePresetButton)
 	}
 }
 
-TEST_F(GUI_Test, PopupAnswers)
+TEST_F(GUITest, PopupAnswers)
 {
 	struct Case {
 		const char *answer;
@@ -71,7 +71,7 @@ TEST_F(GUI_Test, PopupAnswers)
 	}
 }
 
-TEST_F(GUI_Test, FatalErrorRestartsWindowedAndAnswers)
+TEST_F(GUITest, FatalErrorRestartsWindowedAndAnswers)
 {
 	std::vector<std::string> own = arg_strings;
 	char **own_argv = quarn::argv;
@@ -91,7 +91,7 @@ TEST_F(GUI_Test, FatalErrorRestartsWindowedAndAnswers)
 	EXPECT_NE(c.window, nullptr);
 }
 
-class GUI_Direct3D_Test : public GUI_Test {
+class GUIDirect3DTest : public GUITest {
 protected:
 	const char *back_end() const override
 	{
@@ -99,7 +99,7 @@ protected:
 	}
 };
 
-TEST_F(GUI_Direct3D_Test, FatalErrorNamesTheBackEndInUse)
+TEST_F(GUIDirect3DTest, FatalErrorNamesTheBackEndInUse)
 {
 	ASSERT_FALSE(quarn::opengl);
 	Preset_Answer preset("ok");
@@ -108,7 +108,7 @@ TEST_F(GUI_Direct3D_Test, FatalErrorNamesTheBackEndInUse)
 	EXPECT_FALSE(quarn::opengl);
 }
 
-TEST_F(GUI_Test, FatalErrorWithExitEndsTheProcess)
+TEST_F(GUITest, FatalErrorWithExitEndsTheProcess)
 {
 	// A child of its own: a fork would inherit the engine's threads.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
