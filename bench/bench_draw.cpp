@@ -12,6 +12,7 @@
 
 #include "gfx/context.h"
 #include "gfx/opengl/gl.h"
+#include "drawing_engine.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/screen.h"
@@ -30,7 +31,6 @@ const int sprites = (sheet_side / sprite_side) * (sheet_side / sprite_side);
 // The engine started once for the whole run, with a sheet cut into sprites.
 struct Setup {
 	test::Temp_Dir home;
-	std::vector<char *> argv;
 	std::vector<unsigned char> pixels;
 	std::unique_ptr<gfx::Image> sheet;
 	std::vector<std::unique_ptr<gfx::Image>> cuts;
@@ -39,19 +39,8 @@ struct Setup {
 
 	Setup()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		setenv("SDL_AUDIODRIVER", "dummy", 0);
 		test::enter_home(home);
-		static char name[] = "bench-draw", no_multisampling[] = "-multisampling";
-		argv = {name, no_multisampling, nullptr};
-		quarn::argc = 2;
-		quarn::argv = argv.data();
-		if (!quarn::static_start_all(0)) {
-			return;
-		}
-		quarn::hide_window = true;
-		quarn::start_all(640, 360, false, 640, 360);
-		if (!quarn::opengl) {
+		if (!bench::start_drawing_engine("bench-draw")) {
 			return;
 		}
 		pixels.assign(size_t(sheet_side) * sheet_side * 4, 200);

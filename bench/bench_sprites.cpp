@@ -16,6 +16,7 @@
 
 #include "gfx/opengl/gl.h"
 #include "qel/assets/sprite.h"
+#include "drawing_engine.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/image.h"
 #include "tests/gfx/images_support.h"
@@ -43,26 +44,14 @@ std::string frame_list()
 // The engine started once for the whole run, with the sprites made.
 struct Setup {
 	test::Temp_Dir home;
-	std::vector<char *> argv;
 	std::unique_ptr<test::Served_Data> data;
 	std::vector<std::unique_ptr<Sprite>> sprites;
 	std::vector<util::Point<float>> positions;
 
 	Setup()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		setenv("SDL_AUDIODRIVER", "dummy", 0);
 		test::enter_home(home);
-		static char name[] = "bench-sprites", no_multisampling[] = "-multisampling";
-		argv = {name, no_multisampling, nullptr};
-		quarn::argc = 2;
-		quarn::argv = argv.data();
-		if (!quarn::static_start_all(0)) {
-			return;
-		}
-		quarn::hide_window = true;
-		quarn::start_all(640, 360, false, 640, 360);
-		if (!quarn::opengl) {
+		if (!bench::start_drawing_engine("bench-sprites")) {
 			return;
 		}
 		quarn::logic_rate = 60;

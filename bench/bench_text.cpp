@@ -14,6 +14,7 @@
 
 #include "gfx/opengl/gl.h"
 #include "qel/assets/ttf.h"
+#include "drawing_engine.h"
 #include "qel/core/quarn.h"
 #include "qel/core/utf8.h"
 #include "qel/gfx/image.h"
@@ -30,7 +31,6 @@ const int new_glyphs = 1000;
 
 struct Setup {
 	test::Temp_Dir home;
-	std::vector<char *> argv;
 	std::unique_ptr<gfx::TTF> font;
 	std::vector<std::string> text;
 	// Per line, the sub-image of each glyph and its pen position.
@@ -41,21 +41,10 @@ struct Setup {
 
 	Setup()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		setenv("SDL_AUDIODRIVER", "dummy", 0);
 		test::enter_home(home);
 		test::write_file(home / "data.zok", test::make_zok({{"gfx/fonts/bench.ttf",
 			test::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}}));
-		static char name[] = "bench-text", no_multisampling[] = "-multisampling";
-		argv = {name, no_multisampling, nullptr};
-		quarn::argc = 2;
-		quarn::argv = argv.data();
-		if (!quarn::static_start_all(0)) {
-			return;
-		}
-		quarn::hide_window = true;
-		quarn::start_all(640, 360, false, 640, 360);
-		if (!quarn::opengl) {
+		if (!bench::start_drawing_engine("bench-text")) {
 			return;
 		}
 		font.reset(new gfx::TTF("bench.ttf", 12, 512, false));

@@ -12,6 +12,7 @@
 
 #include "gfx/opengl/gl.h"
 #include "qel/assets/tilemap.h"
+#include "drawing_engine.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/image.h"
 #include "tests/gfx/images_support.h"
@@ -43,24 +44,12 @@ std::string map_file(int side)
 // The engine started once for the whole run, with both maps read.
 struct Setup {
 	test::Temp_Dir home;
-	std::vector<char *> argv;
 	std::unique_ptr<Tilemap> small, large;
 
 	Setup()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		setenv("SDL_AUDIODRIVER", "dummy", 0);
 		test::enter_home(home);
-		static char name[] = "bench-tilemap", no_multisampling[] = "-multisampling";
-		argv = {name, no_multisampling, nullptr};
-		quarn::argc = 2;
-		quarn::argv = argv.data();
-		if (!quarn::static_start_all(0)) {
-			return;
-		}
-		quarn::hide_window = true;
-		quarn::start_all(1280, 720, false, 1280, 720);
-		if (!quarn::opengl) {
+		if (!bench::start_drawing_engine("bench-tilemap", 1280, 720)) {
 			return;
 		}
 		quarn::tile_size = 16;
