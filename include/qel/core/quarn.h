@@ -45,9 +45,20 @@ Uint32 get_ticks();
 void set_tick_function(Uint32 (*ticks)());
 
 // Event handling: the engine's event for an SDL event (type 0: nothing for
-// the game), and the queue of events the engine gives back later.
+// the game), and the queue of events the engine gives back later. Every
+// answer points at one shared event, valid until the next call.
 Cairn_Event *handle_event(SDL_Event *event);
+// The next queued event, handled like a fresh one; null when none is left.
+Cairn_Event *pop_pushed_event();
 void push_event(Cairn_Event event);
+// Once per logic tick: input repeats and hot-plug, then the screen stack.
+// False, doing nothing, while quitting or waiting for a fullscreen change.
+bool update();
+
+namespace internal {
+// An engine event handled as if it had come from SDL.
+Cairn_Event *handle_cairn_event(Cairn_Event *event);
+} // namespace internal
 
 // Command line, set by the program before start-up.
 extern int argc;
