@@ -48,7 +48,9 @@ void handle_lost_device(bool full, bool force)
 	delete gfx_context.plasma_image;
 	gfx_context.plasma_image = nullptr;
 	for (size_t i = 0; i < quarn::guis.size(); i++) {
-		quarn::guis[i]->lost_device();
+		if (quarn::guis[i]) {
+			quarn::guis[i]->lost_device();
+		}
 	}
 	Font::release_all();
 	Tilemap::release_sheets();
@@ -95,7 +97,9 @@ void handle_found_device(bool full, bool force)
 	delete gfx_context.plasma_image;
 	gfx_context.plasma_image = gen_plasma(util::rand(0, 10000), 1.0f, 0.0f, quarn::white);
 	for (size_t i = 0; i < quarn::guis.size(); i++) {
-		quarn::guis[i]->found_device();
+		if (quarn::guis[i]) {
+			quarn::guis[i]->found_device();
+		}
 	}
 	if (found_device_callback) {
 		found_device_callback();

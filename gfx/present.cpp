@@ -298,25 +298,29 @@ void draw_guis()
 	if (guis.empty()) {
 		return;
 	}
-	if (guis.back()->is_fullscreen()) {
-		gui::GUI *top = guis.back();
+	gui::GUI *top = guis.back();
+	if (top && top->is_fullscreen()) {
 		top->pre_draw();
 		top->draw_back();
 		top->draw();
 		top->draw_fore();
 		return;
 	}
-	// Drawing may add or remove screens: the stack is read again each time.
+	// Drawing may add or remove screens: the stack is read again each time;
+	// null entries are skipped.
+	auto at = [&guis](size_t i) { return i < guis.size() ? guis[i] : nullptr; };
 	for (size_t i = 0; i < guis.size(); i++) {
-		guis[i]->pre_draw();
-		if (i < guis.size()) {
-			guis[i]->draw_back();
+		if (at(i)) {
+			at(i)->pre_draw();
 		}
-		if (i < guis.size()) {
-			guis[i]->draw();
+		if (at(i)) {
+			at(i)->draw_back();
 		}
-		if (i < guis.size()) {
-			guis[i]->draw_fore();
+		if (at(i)) {
+			at(i)->draw();
+		}
+		if (at(i)) {
+			at(i)->draw_fore();
 		}
 	}
 }

@@ -60,7 +60,7 @@ protected:
 	{
 		start_on(back_end);
 		gfx::register_lost_device_callbacks(lost_callback, found_callback);
-		quarn::guis = {&a, &b};
+		quarn::guis = {&a, nullptr, &b};
 	}
 
 	Recording_GUI a{"a"}, b{"b"};

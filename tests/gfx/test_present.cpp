@@ -313,7 +313,8 @@ TEST_F(Present, DrawGuisDrawsBottomFirstOrOnlyAFullscreenTop)
 	gui_calls.clear();
 	gfx::draw_guis();
 	EXPECT_TRUE(gui_calls.empty());
-	quarn::guis = {&a, &b};
+	// Null entries are skipped, also on top.
+	quarn::guis = {&a, nullptr, &b, nullptr};
 	gfx::draw_guis();
 	EXPECT_EQ(gui_calls, (std::vector<std::string>{"a.draw_back", "a.draw", "a.draw_fore", "b.draw_back", "b.draw",
 		"b.draw_fore"}));
