@@ -12,6 +12,7 @@
 #include "qel/gfx/primitives.h"
 #include "qel/gfx/render_state.h"
 #include "qel/ui/cairn6.h"
+#include "ui/devsettings_text.h"
 
 namespace qel {
 namespace gui {
@@ -248,33 +249,27 @@ void DevSettings_List::set_edit_offset()
 	edit_offset = 1;
 }
 
-void DevSettings_List::draw_text_clamped(SDL_Color colour, std::string text, util::Point<float> position, int width)
+namespace internal {
+
+std::string clamp_text(const std::string &text, int width)
 {
-	if (text.empty() || !quarn::font) {
-		return;
-	}
-	if (text_width(text) <= width) {
-		draw_text(colour, text, position);
-		return;
+	if (text.empty() || text_width(text) <= width) {
+		return text;
 	}
 	for (size_t n = text.size() - 1; n >= 1; n--) {
 		std::string clamped = text.substr(0, n) + ellipsis;
 		if (text_width(clamped) <= width) {
-			draw_text(colour, clamped, position);
-			return;
+			return clamped;
 		}
 	}
-	draw_text(colour, ellipsis, position);
+	return ellipsis;
 }
 
-void DevSettings_List::draw_text_scroll(SDL_Color colour, std::string text, util::Point<float> position, int width)
+std::string scroll_text(const std::string &text, int width, Uint32 elapsed, int *shift)
 {
-	if (text.empty() || !quarn::font) {
-		return;
-	}
-	if (text_width(text) <= width) {
-		draw_text(colour, text, position);
-		return;
+	*shift = 0;
+	if (text.empty() || text_width(text) <= width) {
+		return text;
 	}
 	int length = static_cast<int>(text.size());
 	int k = length;
@@ -284,10 +279,8 @@ void DevSettings_List::draw_text_scroll(SDL_Color colour, std::string text, util
 			break;
 		}
 	}
-	Uint32 cycle = static_cast<Uint32>(k) * 200 + 2000;
-	Uint32 phase = (quarn::get_ticks() - scroll_start) % cycle;
-	Uint32 end_phase = static_cast<Uint32>(k) * 200 + 1000;
-	bool at_end = phase >= end_phase;
+	Uint32 phase = elapsed % (static_cast<Uint32>(k) * 200 + 2000);
+	bool at_end = phase >= static_cast<Uint32>(k) * 200 + 1000;
 	int s = phase < 1000 ? 0 : at_end ? k : static_cast<int>((phase - 1000) / 200);
 	std::string piece;
 	if (at_end) {
@@ -305,11 +298,28 @@ void DevSettings_List::draw_text_scroll(SDL_Color colour, std::string text, util
 		piece = ellipsis + piece;
 	}
 	else {
-		position.x += text_width(ellipsis) + 1;
+		*shift = text_width(ellipsis) + 1;
 	}
-	if (!at_end) {
-		piece += ellipsis;
+	return at_end ? piece : piece + ellipsis;
+}
+
+} // namespace internal
+
+void DevSettings_List::draw_text_clamped(SDL_Color colour, std::string text, util::Point<float> position, int width)
+{
+	if (!text.empty() && quarn::font) {
+		draw_text(colour, internal::clamp_text(text, width), position);
 	}
+}
+
+void DevSettings_List::draw_text_scroll(SDL_Color colour, std::string text, util::Point<float> position, int width)
+{
+	if (text.empty() || !quarn::font) {
+		return;
+	}
+	int shift;
+	std::string piece = internal::scroll_text(text, width, quarn::get_ticks() - scroll_start, &shift);
+	position.x += static_cast<float>(shift);
 	draw_text(colour, piece, position);
 }
 
