@@ -20,7 +20,9 @@ class Sprite {
 public:
 	typedef void (*Callback)(void *data);
 
-	struct Animation {
+	// On a cache line of its own: a frame choice reads its frames, delays,
+	// length and looping together.
+	struct alignas(64) Animation {
 		Animation() = default;
 		// Frees the frames, then the sheet they are cut from.
 		~Animation();
@@ -40,13 +42,14 @@ public:
 	struct Instance {
 		bool started = false;
 		unsigned int elapsed = 0;
+		// The animation current_animation names, or null: looked up once
+		// per switch, not per frame; beside the clock, so that a tick and a
+		// frame choice read one cache line of the instance.
+		Animation *current = nullptr;
 		std::string current_animation;
 		Callback callback = nullptr;
 		void *callback_data = nullptr;
 		std::map<std::string, Animation *> animations;
-		// The animation current_animation names, or null: looked up once
-		// per switch, not per frame.
-		Animation *current = nullptr;
 		// Registration order, so a walk can find its place again after a
 		// callback changed the list.
 		uint64_t serial = 0;
