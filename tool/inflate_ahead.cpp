@@ -40,9 +40,10 @@ Inflate_Ahead::Inflate_Ahead(qel::util::ZOK &zok, const std::vector<std::string>
 	size_t cores = std::max(1u, std::thread::hardware_concurrency());
 	window = 2 * cores;
 	// next() inflates a member itself when no worker has taken it, so
-	// fewer workers than asked for (or none) only slow the work down.
+	// fewer workers than asked for (or none) only slow the work down. The
+	// caller has the first member to itself: a lone member costs no thread.
 	try {
-		for (size_t i = 0; i < cores && i < slots.size(); i++) {
+		for (size_t i = 0; i < cores && i + 1 < slots.size(); i++) {
 			workers.emplace_back(&Inflate_Ahead::work, this);
 		}
 	}
