@@ -490,3 +490,25 @@ TEST_F(EventsTest, AScreenWithoutALayoutIsUpdated)
 	quarn::update();
 	EXPECT_EQ(log, (std::vector<std::string>{"top update", "bottom background"}));
 }
+
+TEST_F(EventsTest, TheOverlayRunsOnTheEngineEventsAndClosesAtTheRoot)
+{
+	quarn::debug = true;
+	handle(key(SDL_KEYDOWN, quarn::devsettings_key));
+	ASSERT_EQ(devsettings_screens(), 1);
+	gui::DevSettings_GUI *overlay = dynamic_cast<gui::DevSettings_GUI *>(quarn::guis.back());
+	qel::util::JSON::Node *root = overlay->list->current;
+
+	// RETURN enters the first container, ESC leaves it, ESC at the root closes.
+	handle(key(SDL_KEYDOWN, SDLK_RETURN));
+	EXPECT_NE(overlay->list->current, root);
+	handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+	EXPECT_EQ(overlay->list->current, root);
+	EXPECT_EQ(handle(key(SDL_KEYDOWN, SDLK_ESCAPE))->type, CAIRN_UNKNOWN);
+	EXPECT_TRUE(quarn::update());
+	EXPECT_TRUE(overlay->is_transitioning_out());
+	quarn::update();
+	EXPECT_EQ(devsettings_screens(), 0);
+	EXPECT_TRUE(quarn::guis.empty());
+	EXPECT_EQ(handle(key(SDL_KEYDOWN, SDLK_a))->type, CAIRN_KEY_DOWN);
+}
