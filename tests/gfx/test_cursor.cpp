@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,28 +22,39 @@ using namespace qel;
 
 namespace {
 
-// An X server of the test's own, stopped by its pid.
+// An X server of the test's own, stopped by its pid. It picks a free
+// display itself and names it once it accepts clients, so servers of tests
+// run side by side never share one. Without -noreset it would reset when
+// a test's engine ends, and refuse the next start for a moment.
 class Xvfb {
 public:
 	Xvfb()
 	{
-		display = ":" + std::to_string(100 + getpid() % 800);
-		std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+		int fds[2];
+		if (pipe(fds) != 0) {
+			return;
+		}
+		std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
+			"-nolisten", "tcp", "-noreset"};
 		std::vector<char *> argv;
 		for (std::string &a : args) {
 			argv.push_back(&a[0]);
 		}
 		argv.push_back(nullptr);
-		if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addclose(&actions, fds[0]);
+		// The test's folder may be gone before the server is.
+		posix_spawn_file_actions_addchdir_np(&actions, "/");
+		if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
 			pid = -1;
-			return;
 		}
-		std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-		struct stat st;
-		for (int i = 0; i < 100 && stat(socket.c_str(), &st) != 0; i++) {
-			usleep(50000);
+		posix_spawn_file_actions_destroy(&actions);
+		close(fds[1]);
+		if (pid > 0) {
+			read_display(fds[0]);
 		}
-		ready = stat(socket.c_str(), &st) == 0;
+		close(fds[0]);
 	}
 
 	~Xvfb()
@@ -57,6 +68,20 @@ public:
 	std::string display;
 	pid_t pid = -1;
 	bool ready = false;
+
+private:
+	// The number, then a line break; nothing within 10 s means no server.
+	void read_display(int fd)
+	{
+		std::string number;
+		pollfd p = {fd, POLLIN, 0};
+		char c = 0;
+		while (poll(&p, 1, 10000) == 1 && read(fd, &c, 1) == 1 && c != '\n') {
+			number += c;
+		}
+		ready = c == '\n' && !number.empty();
+		display = ":" + number;
+	}
 };
 
 class Cursor : public Drawing_Test {
