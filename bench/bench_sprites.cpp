@@ -125,9 +125,8 @@ void hand_written_frame(Setup &s, Image *sheet, std::vector<Clock> &clocks)
 	finish();
 }
 
-// Mesa's per-draw buffers come from fresh mappings until the process has
-// freed one of that size, which slows whichever variant runs first: a frame
-// drawn first puts both on the same footing.
+// The first frame compiles the driver's shader variants and sizes its
+// buffers: it is drawn once before either variant is timed.
 Setup &setup()
 {
 	static Setup s;
