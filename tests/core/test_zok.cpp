@@ -14,19 +14,9 @@
 #include "zok_writer.h"
 
 using namespace qel;
+using test::read_all;
 
 namespace {
-
-std::string read_all(SDL_RWops *f)
-{
-	std::string s;
-	char buf[4096];
-	size_t n;
-	while ((n = SDL_RWread(f, buf, 1, sizeof buf)) > 0) {
-		s.append(buf, n);
-	}
-	return s;
-}
 
 // An archive held in memory for the life of the object.
 struct Memory_Zok {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "d3d9/d3d9.h"
+#include "d3d9_fixture.h"
 #include "gfx/context.h"
 #include "gfx/opengl/gl.h"
 #include "qel/core/quarn.h"
@@ -43,15 +44,7 @@ protected:
 		ASSERT_NE(window, nullptr) << SDL_GetError();
 		d3d = Direct3DCreate9(D3D_SDK_VERSION);
 		ASSERT_NE(d3d, nullptr);
-		D3DPRESENT_PARAMETERS pp = {};
-		pp.BackBufferWidth = 64;
-		pp.BackBufferHeight = 32;
-		pp.BackBufferFormat = D3DFMT_UNKNOWN;
-		pp.BackBufferCount = 1;
-		pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-		pp.hDeviceWindow = window;
-		pp.Windowed = 1;
-		pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+		D3DPRESENT_PARAMETERS pp = windowed_parameters(window, 64, 32);
 		ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
 			D3D_OK);
 		qel::quarn::d3d_device = device;
@@ -67,13 +60,7 @@ protected:
 		}
 		else {
 			qel::quarn::d3d_device = nullptr;
-			if (device) {
-				EXPECT_EQ(device->Release(), 0u);
-			}
-			if (d3d) {
-				EXPECT_EQ(d3d->Release(), 0u);
-			}
-			EXPECT_TRUE(d3d9::live_objects().empty()) << d3d9::live_objects()[0];
+			release_stand_in(device, d3d);
 		}
 		if (window) {
 			SDL_DestroyWindow(window);

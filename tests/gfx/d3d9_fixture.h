@@ -5,6 +5,38 @@
 
 #include "d3d9/d3d9.h"
 
+namespace test {
+
+// A windowed device's parameters on the given window.
+inline D3DPRESENT_PARAMETERS windowed_parameters(SDL_Window *window, UINT w, UINT h)
+{
+	D3DPRESENT_PARAMETERS p = {};
+	p.BackBufferWidth = w;
+	p.BackBufferHeight = h;
+	p.BackBufferFormat = D3DFMT_UNKNOWN;
+	p.BackBufferCount = 1;
+	p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+	p.hDeviceWindow = window;
+	p.Windowed = 1;
+	p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+	return p;
+}
+
+// Releases the device and the interface, each the last reference, and
+// checks that no object of the stand-in is left.
+inline void release_stand_in(IDirect3DDevice9 *device, IDirect3D9 *d3d)
+{
+	if (device) {
+		EXPECT_EQ(device->Release(), 0u);
+	}
+	if (d3d) {
+		EXPECT_EQ(d3d->Release(), 0u);
+	}
+	EXPECT_TRUE(d3d9::live_objects().empty()) << d3d9::live_objects()[0];
+}
+
+} // namespace test
+
 // A hidden window with a windowed 64 by 32 device on it; every object of
 // the stand-in must be gone when the test ends.
 class D3D9Test : public ::testing::Test {
@@ -23,13 +55,7 @@ protected:
 
 	void TearDown() override
 	{
-		if (device) {
-			EXPECT_EQ(device->Release(), 0u);
-		}
-		if (d3d) {
-			EXPECT_EQ(d3d->Release(), 0u);
-		}
-		EXPECT_TRUE(d3d9::live_objects().empty()) << d3d9::live_objects()[0];
+		test::release_stand_in(device, d3d);
 		if (window) {
 			SDL_DestroyWindow(window);
 		}
@@ -38,16 +64,7 @@ protected:
 
 	D3DPRESENT_PARAMETERS windowed(UINT w, UINT h)
 	{
-		D3DPRESENT_PARAMETERS p = {};
-		p.BackBufferWidth = w;
-		p.BackBufferHeight = h;
-		p.BackBufferFormat = D3DFMT_UNKNOWN;
-		p.BackBufferCount = 1;
-		p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-		p.hDeviceWindow = window;
-		p.Windowed = 1;
-		p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-		return p;
+		return test::windowed_parameters(window, w, h);
 	}
 
 	IDirect3DTexture9 *texture(UINT w, UINT h, DWORD usage, D3DPOOL pool)

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL2/SDL.h>
+
 namespace test {
 
 Temp_Dir::Temp_Dir()
@@ -125,6 +127,17 @@ std::string read_file(const std::string &path)
 		s.append(buf, n);
 	}
 	fclose(f);
+	return s;
+}
+
+std::string read_all(SDL_RWops *f)
+{
+	std::string s;
+	char buf[4096];
+	size_t n;
+	while ((n = SDL_RWread(f, buf, 1, sizeof buf)) > 0) {
+		s.append(buf, n);
+	}
 	return s;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_RWops;
+
 namespace test {
 
 // A fresh folder under the system's temporary folder, removed with all its
@@ -40,6 +42,8 @@ Process_Result run_process(const std::string &program, const std::vector<std::st
 
 void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
+// What is left of a stream, read to its end.
+std::string read_all(SDL_RWops *f);
 bool file_exists(const std::string &path);
 void remove_tree(const std::string &path);
 

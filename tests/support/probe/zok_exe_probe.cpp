@@ -10,23 +10,10 @@
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"
+#include "test_support.h"
 
 using namespace qel;
-
-namespace {
-
-std::string read_all(SDL_RWops *f)
-{
-	std::string s;
-	char buf[4096];
-	size_t n;
-	while ((n = SDL_RWread(f, buf, 1, sizeof buf)) > 0) {
-		s.append(buf, n);
-	}
-	return s;
-}
-
-} // namespace
+using test::read_all;
 
 int main()
 {
