@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "d3d9/d3d9.h"
 
 namespace test {
@@ -20,6 +23,20 @@ inline D3DPRESENT_PARAMETERS windowed_parameters(SDL_Window *window, UINT w, UIN
 	p.Windowed = 1;
 	p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 	return p;
+}
+
+inline D3DSURFACE_DESC desc_of(IDirect3DTexture9 *texture)
+{
+	D3DSURFACE_DESC desc = {};
+	texture->GetLevelDesc(0, &desc);
+	return desc;
+}
+
+// The engine pixel (red, green, blue, alpha) at device row y, column x.
+inline std::vector<uint8_t> device_pixel(IDirect3DTexture9 *texture, UINT x, UINT y)
+{
+	D3DCOLOR c = texture->level0()->pixel(x, y);
+	return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)};
 }
 
 // Releases the device and the interface, each the last reference, and

@@ -13,6 +13,8 @@ using namespace qel;
 using gfx::Image;
 using test::Picture;
 using test::Pixels;
+using test::desc_of;
+using test::device_pixel;
 
 namespace {
 
@@ -74,20 +76,6 @@ protected:
 		GLint value[4] = {-1, -1, -1, -1};
 		gl<decltype(&glGetIntegerv)>("glGetIntegerv")(what, value);
 		return value[0];
-	}
-
-	static D3DSURFACE_DESC desc_of(IDirect3DTexture9 *texture)
-	{
-		D3DSURFACE_DESC desc = {};
-		texture->GetLevelDesc(0, &desc);
-		return desc;
-	}
-
-	// The engine pixel at device row y, column x.
-	static Pixels device_pixel(IDirect3DTexture9 *texture, UINT x, UINT y)
-	{
-		D3DCOLOR c = texture->level0()->pixel(x, y);
-		return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)};
 	}
 
 	test::Configuration configuration;

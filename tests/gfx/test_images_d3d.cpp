@@ -15,6 +15,8 @@ using namespace qel;
 using gfx::Image;
 using test::Picture;
 using test::Pixels;
+using test::desc_of;
+using test::device_pixel;
 
 namespace {
 
@@ -50,20 +52,6 @@ protected:
 		device->SetDepthStencilSurface(nullptr);
 		quarn::d3d_device = nullptr;
 		D3D9Test::TearDown();
-	}
-
-	static D3DSURFACE_DESC desc_of(IDirect3DTexture9 *texture)
-	{
-		D3DSURFACE_DESC desc = {};
-		texture->GetLevelDesc(0, &desc);
-		return desc;
-	}
-
-	// The engine pixel at device row y, column x.
-	static Pixels device_pixel(IDirect3DTexture9 *texture, UINT x, UINT y)
-	{
-		D3DCOLOR c = texture->level0()->pixel(x, y);
-		return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)};
 	}
 
 	test::Configuration configuration;
