@@ -173,8 +173,11 @@ void handle_window_event(const SDL_WindowEvent &event)
 // stack.
 void remove_screen(gui::GUI *g)
 {
-	guis.erase(std::find(guis.begin(), guis.end(), g));
-	delete g;
+	auto at = std::find(guis.begin(), guis.end(), g);
+	if (at != guis.end()) {
+		guis.erase(at);
+		delete g;
+	}
 }
 
 bool on_stack(gui::GUI *g)

@@ -51,6 +51,8 @@ void reset_run_state()
 	cursor_hotspot = {0, 0};
 	guis.clear();
 	joystick_was_connected = false;
+	joy_lb = false;
+	joy_rb = false;
 	last_mouse_event = get_ticks();
 	joystick_disconnect_callback = nullptr;
 }

@@ -59,6 +59,8 @@ TEST_F(Engine, FlagsZeroStartsTheFiveSubsystems)
 
 TEST_F(Engine, SdlInitFailureThrows)
 {
+	const char *driver = getenv("SDL_VIDEODRIVER");
+	std::string saved = driver ? driver : "offscreen";
 	setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
 	try {
 		quarn::static_start_all(SDL_INIT_VIDEO);
@@ -70,6 +72,7 @@ TEST_F(Engine, SdlInitFailureThrows)
 		EXPECT_GT(m.size(), std::string("SDL_Init failed: .").size());
 		EXPECT_EQ(m.back(), '.');
 	}
+	setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
 	EXPECT_EQ(quarn::zok, nullptr);
 }
 
@@ -87,6 +90,7 @@ TEST_F(Engine, StaticStartResetsThePerRunState)
 	quarn::adapter = 2;
 	quarn::cursor_hotspot = {4, 4};
 	quarn::joystick_was_connected = true;
+	quarn::joy_lb = quarn::joy_rb = true;
 	quarn::joystick_disconnect_callback = [] {};
 	quarn::pushed_events.resize(3);
 
@@ -106,6 +110,7 @@ TEST_F(Engine, StaticStartResetsThePerRunState)
 	EXPECT_EQ(quarn::cursor_hotspot.x, 0);
 	EXPECT_EQ(quarn::cursor_hotspot.y, 0);
 	EXPECT_FALSE(quarn::joystick_was_connected);
+	EXPECT_FALSE(quarn::joy_lb || quarn::joy_rb) << "a shoulder held in the last run";
 	EXPECT_EQ(quarn::joystick_disconnect_callback, nullptr);
 	EXPECT_TRUE(quarn::pushed_events.empty());
 	EXPECT_TRUE(quarn::guis.empty());
