@@ -56,11 +56,7 @@ struct Setup {
 	}
 };
 
-void finish()
-{
-	static auto gl_finish = reinterpret_cast<decltype(&glFinish)>(SDL_GL_GetProcAddress("glFinish"));
-	gl_finish();
-}
+using bench::finish;
 
 void engine_frame(Setup &s)
 {

@@ -14,6 +14,7 @@
 
 #include "qel/core/json.h"
 #include "qel/core/quarn.h"
+#include "drawing_engine.h"
 #include "gfx/opengl/gl.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/shader.h"
@@ -73,11 +74,7 @@ struct Setup {
 	bool ready() const { return !paths.empty(); }
 };
 
-void finish()
-{
-	static auto gl_finish = reinterpret_cast<decltype(&glFinish)>(SDL_GL_GetProcAddress("glFinish"));
-	gl_finish();
-}
+using bench::finish;
 
 Setup &setup()
 {

@@ -77,11 +77,7 @@ util::Point<float> as_float(util::Point<int> p)
 	return {float(p.x), float(p.y)};
 }
 
-void finish()
-{
-	static auto gl_finish = reinterpret_cast<decltype(&glFinish)>(SDL_GL_GetProcAddress("glFinish"));
-	gl_finish();
-}
+using bench::finish;
 
 // What the hand-written loop keeps per sprite: its clock, and its
 // animation's delays, length and frames.

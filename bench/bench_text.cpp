@@ -80,11 +80,7 @@ struct Setup {
 	}
 };
 
-void finish()
-{
-	static auto gl_finish = reinterpret_cast<decltype(&glFinish)>(SDL_GL_GetProcAddress("glFinish"));
-	gl_finish();
-}
+using bench::finish;
 
 Setup &setup()
 {

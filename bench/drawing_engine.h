@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
 #include "qel/core/quarn.h"
 
 namespace bench {
@@ -20,6 +23,13 @@ inline bool start_drawing_engine(const char *name, int w = 640, int h = 360)
 	qel::quarn::hide_window = true;
 	qel::quarn::start_all(w, h, false, w, h);
 	return qel::quarn::opengl;
+}
+
+// Waits until the driver has drawn everything, so a frame's time is whole.
+inline void finish()
+{
+	static auto gl_finish = reinterpret_cast<decltype(&glFinish)>(SDL_GL_GetProcAddress("glFinish"));
+	gl_finish();
 }
 
 } // namespace bench
