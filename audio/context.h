@@ -29,6 +29,14 @@ extern Audio_Context audio_context;
 void lock_audio();
 void unlock_audio();
 
+// Holds the audio mutex for its scope.
+struct Audio_Lock {
+	Audio_Lock() { lock_audio(); }
+	~Audio_Lock() { unlock_audio(); }
+	Audio_Lock(const Audio_Lock &) = delete;
+	Audio_Lock &operator=(const Audio_Lock &) = delete;
+};
+
 } // namespace internal
 
 } // namespace audio

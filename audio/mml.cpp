@@ -26,13 +26,7 @@ namespace {
 float *tmp = nullptr;
 size_t tmp_values = 0;
 
-// Holds the audio mutex for its scope.
-struct Audio_Lock {
-	Audio_Lock() { internal::lock_audio(); }
-	~Audio_Lock() { internal::unlock_audio(); }
-	Audio_Lock(const Audio_Lock &) = delete;
-	Audio_Lock &operator=(const Audio_Lock &) = delete;
-};
+using internal::Audio_Lock;
 
 } // namespace
 

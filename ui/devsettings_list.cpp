@@ -95,11 +95,7 @@ bool fits_bare_value(unsigned char c)
 
 // The audio thread reads some settings (the volumes): every change is made
 // with it held off.
-class Audio_Lock {
-public:
-	Audio_Lock() { audio::internal::lock_audio(); }
-	~Audio_Lock() { audio::internal::unlock_audio(); }
-};
+using audio::internal::Audio_Lock;
 
 void store_bare(Node *node, const std::string &text)
 {
