@@ -182,8 +182,9 @@ void MML::Track::reset(unsigned start)
 	length = 4;
 	octave = 4;
 	tempo = 120;
+	// The main voice keeps the type it was made with or last played.
 	second_frequency = 0;
-	type = PULSE;
+	second_type = 0;
 	second_volume = 1 / 255.0f;
 	fade_off = false;
 	position = -static_cast<int>(start_delay);

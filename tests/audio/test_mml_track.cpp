@@ -211,6 +211,41 @@ TEST_F(MMLSynthesis, LoopsAreGapless)
 	EXPECT_EQ(two[15000], 0.0f);
 }
 
+TEST_F(MMLSynthesis, ALoopKeepsTheMainVoicesTypeAndStartsTheSecondVoiceAfresh)
+{
+	const int pass = 11025 + 5512;
+	// The next pass opens with the type the first one ended on.
+	std::vector<float> out = render("A o4 c8 @TYPE2 e16\n", 70, 1.0f, true);
+	std::vector<float> saw = render("A o4 @TYPE2 c8 e16\n", 20);
+	EXPECT_EQ(out[0], 1.0f);
+	EXPECT_FLOAT_EQ(saw[0], -0.5f);
+	for (int i = 0; i < 10000; i++) {
+		ASSERT_EQ(out[pass + i], saw[i]) << i;
+	}
+
+	// The second voice's type, frequency and volume go back to their first
+	// values: every pass is the first again.
+	const char *files[] = {
+		"A v64 @BF3 @BV64 o4 c8 @BTYPE3 e16\n",
+		"A v64 o4 c8 @BF3 @BV64 @BTYPE3 e16\n",
+	};
+	for (const char *file : files) {
+		SCOPED_TRACE(file);
+		std::vector<float> loop = render(file, 100, 1.0f, true);
+		for (int i = 0; i < pass; i++) {
+			ASSERT_EQ(loop[pass + i], loop[i]) << i;
+			ASSERT_EQ(loop[2 * pass + i], loop[i]) << i;
+		}
+	}
+	// Within the pass the new second-voice type is heard.
+	std::vector<float> changed = render(files[0], 40);
+	std::vector<float> sine = render("A v64 @BF3 @BV64 @BTYPE3 o4 c8 e16\n", 40);
+	EXPECT_NE(changed, sine);
+	for (int i = 11025; i < pass - 600; i++) {
+		ASSERT_EQ(changed[i], sine[i]) << i;
+	}
+}
+
 TEST_F(MMLSynthesis, PiecesWithoutFramesReturn)
 {
 	const char *files[] = {"", "@D0 = 1 2\n@R0 {1 1 1 1 1}\n", "A\n", "A @R0 @R0 o5\nB\n",
