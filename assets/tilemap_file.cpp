@@ -27,27 +27,44 @@ std::string read_all(SDL_RWops *file)
 	return bytes;
 }
 
-// Little-endian fields of a buffer; the caller checks what is left first.
+// Little-endian fields of a buffer. Every read checks what is left first;
+// running out is a LoadError naming the file and what it was reading.
 class Reader {
 public:
-	explicit Reader(const std::string &bytes) : bytes(bytes) {}
+	Reader(const std::string &bytes, const std::string &name) : bytes(bytes), name(name) {}
 
-	size_t left() const { return bytes.size() - position; }
-	void skip(size_t n) { position += n; }
-	unsigned u8() { return static_cast<unsigned char>(bytes[position++]); }
-	unsigned u16()
+	bool at_end() const { return position == bytes.size(); }
+	// The position never passes the end, so what is left cannot wrap.
+	void need(uint64_t n, const char *what) const
 	{
-		unsigned low = u8();
-		return low | u8() << 8;
+		if (n > bytes.size() - position) {
+			throw util::LoadError(name + ": " + what);
+		}
 	}
-	int32_t s32()
+	void skip(size_t n, const char *what)
 	{
-		uint32_t low = u16();
-		return int32_t(low | uint32_t(u16()) << 16);
+		need(n, what);
+		position += n;
+	}
+	unsigned u8(const char *what)
+	{
+		need(1, what);
+		return static_cast<unsigned char>(bytes[position++]);
+	}
+	unsigned u16(const char *what)
+	{
+		unsigned low = u8(what);
+		return low | u8(what) << 8;
+	}
+	int32_t s32(const char *what)
+	{
+		uint32_t low = u16(what);
+		return int32_t(low | uint32_t(u16(what)) << 16);
 	}
 
 private:
 	const std::string &bytes;
+	const std::string &name;
 	size_t position = 0;
 };
 
@@ -98,58 +115,52 @@ void Tilemap::read(const std::string &name, bool from_filesystem)
 		util::close_file(file);
 	}
 
-	Reader in(bytes);
-	if (in.left() < 9) {
-		throw util::LoadError(name + ": no map header");
-	}
-	in.skip(4); // the magic, not compared
-	width = int(in.u16());
-	height = int(in.u16());
-	num_layers = int(in.u8());
+	const char *header = "no map header";
+	const char *short_map = "the file is shorter than its map";
+	const char *inside_tile = "the file ends inside a tile";
+	const char *inside_groups = "the file ends inside the groups";
+	Reader in(bytes, name);
+	in.skip(4, header); // the magic, not compared
+	width = int(in.u16(header));
+	height = int(in.u16(header));
+	num_layers = int(in.u8(header));
 	// Every cell takes at least one byte in the solid flags and one in
 	// each layer, so a size the file cannot hold is refused before any
 	// cell array is made.
 	size_t cells = size_t(width) * size_t(height);
-	if (in.left() < cells * size_t(1 + num_layers)) {
-		throw util::LoadError(name + ": the file is shorter than its map");
-	}
+	in.need(uint64_t(cells) * uint64_t(1 + num_layers), short_map);
 
 	solid.resize(cells);
 	for (size_t i = 0; i < cells; i++) {
-		solid[i] = in.u8() == 1;
+		solid[i] = in.u8(short_map) == 1;
 	}
 	layers.resize(size_t(num_layers));
 	for (Layer &layer : layers) {
 		layer.tile_x.assign(cells, -1);
 		layer.tile_y.assign(cells, -1);
 		for (size_t i = 0; i < cells; i++) {
-			if ((in.u8() & 1) == 0) {
+			if ((in.u8(short_map) & 1) == 0) {
 				continue;
 			}
-			if (in.left() < 3) {
-				throw util::LoadError(name + ": the file ends inside a tile");
-			}
-			layer.tile_x[i] = int(in.u8());
-			layer.tile_y[i] = int(in.u8());
-			in.skip(1);
+			layer.tile_x[i] = int(in.u8(inside_tile));
+			layer.tile_y[i] = int(in.u8(inside_tile));
+			in.skip(1, inside_tile);
 		}
 	}
 
-	// A file that stops before the group count has no groups.
-	if (in.left() < 2) {
+	// A file that stops right after its last layer has no groups.
+	if (in.at_end()) {
 		return;
 	}
-	size_t count = in.u16();
-	if (in.left() < count * 12) {
-		throw util::LoadError(name + ": the file ends inside the groups");
-	}
+	size_t count = in.u16("the file ends inside the group count");
+	in.need(uint64_t(count) * 12, inside_groups);
 	groups.resize(count);
 	for (Group &group : groups) {
-		group.type = in.s32();
-		group.x = int(in.u16());
-		group.y = int(in.u16());
-		group.w = int(in.u16());
-		group.h = int(in.u16());
+		group.type = in.s32(inside_groups);
+		group.x = int(in.u16(inside_groups));
+		group.y = int(in.u16(inside_groups));
+		group.w = int(in.u16(inside_groups));
+		group.h = int(in.u16(inside_groups));
 	}
 }
 

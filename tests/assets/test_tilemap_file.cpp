@@ -129,13 +129,43 @@ TEST_F(MapFiles, CorruptFilesAreLoadErrorsAndTrailingBytesAreAccepted)
 		{"groups cut short", golden.substr(0, 16) + std::string("\x01\x00\x05\x00\x00\x00", 6),
 			"Load error: " + path + ": the file ends inside the groups"},
 		{"trailing bytes", golden + "extra", ""},
-		{"one byte of a group count", golden.substr(0, 16) + std::string("\x01", 1), ""},
+		{"one byte of a group count", golden.substr(0, 16) + std::string("\x01", 1),
+			"Load error: " + path + ": the file ends inside the group count"},
 		{"no group count", golden.substr(0, 16), ""},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(load_error(c.bytes), c.error) << c.what;
 	}
 	EXPECT_EQ(load_error(test::map_file(1, 1, "\x01", {{{2, 3}}}, {{5, 1, 1, 1, 1}}) + "more"), "");
+}
+
+TEST_F(MapFiles, AFileCutAtAnyByteIsALoadErrorNamingIt)
+{
+	// Two layers of solid and empty cells and one group, as save writes them.
+	std::unique_ptr<Tilemap> map = load(test::map_file(3, 1, std::string("\x01\x00\x01", 3),
+		{{{1, 2}, {-1, -1}, {3, 4}}, {{-1, -1}, {5, 6}, {-1, -1}}}, {{-2, 1, 0, 2, 1}}));
+	std::string file = saved(*map);
+	size_t layers_end = file.size() - 2 - 12;
+	ASSERT_EQ(layers_end, 9 + 3 + (4 + 1 + 4) + (1 + 4 + 1));
+
+	for (size_t cut = 0; cut < file.size(); cut++) {
+		if (cut == layers_end) {
+			continue;
+		}
+		std::string error = load_error(file.substr(0, cut));
+		EXPECT_EQ(error.rfind("Load error: " + home / "in.map" + ": ", 0), 0u) << "cut at " << cut << ": " << error;
+	}
+
+	for (const std::string &bytes : {file.substr(0, layers_end), file, file + "more"}) {
+		std::unique_ptr<Tilemap> back = load(bytes);
+		EXPECT_TRUE(back->is_solid(0, {2, 0}));
+		EXPECT_FALSE(back->is_solid(0, {1, 0}));
+		EXPECT_EQ(tile_of(*back, 0, {2, 0}).y, 4);
+		EXPECT_EQ(tile_of(*back, 1, {1, 0}).x, 5);
+		EXPECT_EQ(tile_of(*back, 1, {2, 0}).x, -1);
+		EXPECT_EQ(back->get_groups().size(), bytes.size() == layers_end ? 0u : 1u) << bytes.size();
+	}
+	EXPECT_EQ(load(file + "more")->get_groups()[0].type, -2);
 }
 
 TEST_F(MapFiles, MissingMapsAreFileNotFoundErrors)
