@@ -19,11 +19,18 @@ int logic_rate()
 	return std::max(1, quarn::logic_rate);
 }
 
-// One tick's milliseconds as the clock has always counted them: the
-// quotient rounded to a float.
-double tick_length(int rate)
+// The milliseconds of that many ticks at one rate, in whole milliseconds
+// and the fraction beyond them, counted exactly on the tick count.
+struct Tick_Time {
+	uint64_t whole;
+	double fraction;
+};
+
+Tick_Time tick_time(uint64_t ticks, int rate)
 {
-	return double(float(1000.0 / rate));
+	uint64_t r = uint64_t(rate);
+	uint64_t part = ticks % r * 1000;
+	return {ticks / r * 1000 + part / r, double(part % r) / double(r)};
 }
 
 // The cells of a rectangle that lie in a map of that size, as a half-open
@@ -171,7 +178,7 @@ util::Point<int> Tilemap::get_animated_tile(util::Point<int> tile)
 	}
 	uint64_t delay = uint64_t(data->delay);
 	uint64_t cycle = delay * (data->frame_offsets.size() + 1);
-	uint64_t frame = uint64_t(get_elapsed()) % cycle / delay;
+	uint64_t frame = elapsed_milliseconds() % cycle / delay;
 	if (frame == 0) {
 		return tile;
 	}
@@ -191,7 +198,7 @@ void Tilemap::update_all()
 {
 	int rate = logic_rate();
 	if (rate != tick_rate) {
-		elapsed_before += double(ticks) * tick_length(tick_rate);
+		elapsed_before = get_elapsed();
 		ticks = 0;
 		tick_rate = rate;
 	}
@@ -200,7 +207,14 @@ void Tilemap::update_all()
 
 double Tilemap::get_elapsed()
 {
-	return elapsed_before + double(ticks) * tick_length(tick_rate);
+	Tick_Time t = tick_time(ticks, tick_rate);
+	return double(t.whole) + (elapsed_before + t.fraction);
+}
+
+uint64_t Tilemap::elapsed_milliseconds()
+{
+	Tick_Time t = tick_time(ticks, tick_rate);
+	return t.whole + uint64_t(elapsed_before + t.fraction);
 }
 
 } // namespace gfx

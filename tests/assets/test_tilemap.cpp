@@ -195,32 +195,54 @@ TEST_F(Tilemaps, CycleLengthsBeyondThirtyTwoBitsAndLongRuns)
 	EXPECT_DOUBLE_EQ(Tilemap::get_elapsed(), 1000.0);
 }
 
-TEST_F(Tilemaps, TheClockCountsTicksAsEverButNeitherStallsNorDrifts)
+TEST_F(Tilemaps, AFrameShowsOnTheTickThatReachesItsTime)
+{
+	// Three frames of 100 ms on tile (0, 0) and of 50 ms on tile (0, 1);
+	// frame f shows column 10 * f.
+	std::unique_ptr<Tilemap> map = grid();
+	map->add_animation_data({0, 0, 1, 1, 100, {{10, 0}, {20, 0}}});
+	map->add_animation_data({0, 1, 1, 1, 50, {{10, 1}, {20, 1}}});
+	struct Case {
+		int rate, ticks;
+		int frame_100, frame_50;
+	} cases[] = {
+		{60, 2, 0, 0}, {60, 3, 0, 1}, {60, 5, 0, 1}, {60, 6, 1, 2}, {60, 11, 1, 0}, {60, 12, 2, 1}, {60, 17, 2, 2},
+		{60, 18, 0, 0}, {50, 2, 0, 0}, {50, 3, 0, 1}, {50, 4, 0, 1}, {50, 5, 1, 2}, {50, 10, 2, 1}, {50, 14, 2, 2},
+		{50, 15, 0, 0},
+	};
+	for (const Case &c : cases) {
+		quarn::logic_rate = c.rate;
+		Tilemap::static_start();
+		for (int i = 0; i < c.ticks; i++) {
+			Tilemap::update_all();
+		}
+		EXPECT_EQ(map->get_animated_tile({0, 0}).x / 10, c.frame_100) << c.ticks << " ticks at " << c.rate;
+		EXPECT_EQ(map->get_animated_tile({0, 1}).x / 10, c.frame_50) << c.ticks << " ticks at " << c.rate;
+		EXPECT_DOUBLE_EQ(Tilemap::get_elapsed(), c.ticks * 1000.0 / c.rate);
+	}
+}
+
+TEST_F(Tilemaps, TheClockNeitherStallsNorDriftsOverThirtyDays)
 {
 	std::unique_ptr<Tilemap> map = grid();
-	map->add_animation_data({0, 0, 1, 1, 100, {{1, 0}}});
+	map->add_animation_data({0, 0, 1, 1, 100, {{1, 0}, {2, 0}}});
 	quarn::logic_rate = 60;
-	for (int i = 0; i < 6; i++) {
+	const int64_t days = 30 * 60 * 60 * 60 * 24;
+	for (int64_t i = 1; i < days; i++) {
 		Tilemap::update_all();
 	}
-	EXPECT_EQ(map->get_animated_tile({0, 0}).x, 0) << "6 ticks of a float 1000 / 60 stay below 100 ms";
+	// 2,591,999,983.3 ms: frame 25,919,999 counted from 0.
+	EXPECT_EQ(map->get_animated_tile({0, 0}).x, 2);
 	Tilemap::update_all();
-	EXPECT_EQ(map->get_animated_tile({0, 0}).x, 1);
-
-	// Three days at 60 Hz: every tick has added the same float step, with
-	// no rounding piled up, and every tick still moves the clock.
-	const int64_t day = 60 * 60 * 60 * 24;
-	for (int64_t i = 7; i < 3 * day; i++) {
-		Tilemap::update_all();
-	}
 	double before = Tilemap::get_elapsed();
-	EXPECT_EQ(before, double(3 * day) * double(float(1000.0 / 60)));
-	EXPECT_NEAR(before / (3 * day * 1000.0 / 60), 1.0, 1e-7);
+	EXPECT_EQ(before, 30 * 24 * 3600 * 1000.0);
+	EXPECT_EQ(map->get_animated_tile({0, 0}).x, 0);
 	Tilemap::update_all();
-	EXPECT_NEAR(Tilemap::get_elapsed() - before, 1000.0 / 60, 0.001);
+	EXPECT_NEAR(Tilemap::get_elapsed() - before, 1000.0 / 60, 1e-6);
 
 	// A new rate goes on from where the old one was.
 	quarn::logic_rate = 1000;
 	Tilemap::update_all();
-	EXPECT_NEAR(Tilemap::get_elapsed() - before, 1000.0 / 60 + 1, 0.001);
+	EXPECT_NEAR(Tilemap::get_elapsed() - before, 1000.0 / 60 + 1, 1e-6);
+	EXPECT_EQ(map->get_animated_tile({0, 0}).x, 0) << "17 ms past a boundary";
 }

@@ -101,8 +101,13 @@ private:
 	std::vector<Animation_Data> animation_data;
 	std::vector<Group> groups;
 
+	// The clock truncated to whole milliseconds, the time animated tiles
+	// show.
+	static uint64_t elapsed_milliseconds();
+
 	// The clock counts whole ticks at one rate, so it neither stalls nor
-	// drifts; the milliseconds of the ticks at earlier rates are kept apart.
+	// drifts, and n ticks stand at exactly n * 1000 / rate milliseconds;
+	// the milliseconds of the ticks at earlier rates are kept apart.
 	static uint64_t ticks;
 	static int tick_rate;
 	static double elapsed_before;
