@@ -9,7 +9,7 @@
 #include <string>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "audio/context.h"
@@ -116,9 +116,9 @@ void check_format(const Sample_Instance *instance)
 
 #ifdef __SSE2__
 // The raw values of frames f - 1 to f + 2 of the first channel, with Stride
-// channels (0: channels of them).
+// channels (0: channels of them). Frame f is at least 1.
 template <int Stride, typename Source>
-inline __m128 neighbours(const Source &source, int f, size_t channels)
+inline __m128 neighbours(const Source &source, unsigned f, size_t channels)
 {
 	size_t s = (f - 1) * channels;
 	return _mm_set_ps(source.raw(s + 3 * channels), source.raw(s + 2 * channels),
@@ -126,9 +126,9 @@ inline __m128 neighbours(const Source &source, int f, size_t channels)
 }
 
 template <int Stride>
-inline __m128 neighbours(const S16_Source &source, int f, size_t channels)
+inline __m128 neighbours(const S16_Source &source, unsigned f, size_t channels)
 {
-	const __m128i *at = reinterpret_cast<const __m128i *>(source.data + 2 * Stride * (f - 1));
+	const __m128i *at = reinterpret_cast<const __m128i *>(source.data + 2 * Stride * static_cast<size_t>(f - 1));
 	if (Stride == 1) {
 		__m128i v = _mm_loadl_epi64(at);
 		return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
@@ -140,9 +140,9 @@ inline __m128 neighbours(const S16_Source &source, int f, size_t channels)
 }
 
 template <int Stride>
-inline __m128 neighbours(const F32_Source &source, int f, size_t channels)
+inline __m128 neighbours(const F32_Source &source, unsigned f, size_t channels)
 {
-	const float *at = reinterpret_cast<const float *>(source.data) + Stride * (f - 1);
+	const float *at = reinterpret_cast<const float *>(source.data) + Stride * static_cast<size_t>(f - 1);
 	if (Stride == 1) {
 		return _mm_loadu_ps(at);
 	}
@@ -155,7 +155,7 @@ inline __m128 neighbours(const F32_Source &source, int f, size_t channels)
 // The neighbours of four frames, f[0] to f[3]: a holds each frame's
 // f - 1, b its f, c its f + 1 and d its f + 2.
 template <int Stride, typename Source>
-inline void four_rows(const Source &source, const int *f, size_t channels,
+inline void four_rows(const Source &source, const unsigned *f, size_t channels,
 	__m128 &a, __m128 &b, __m128 &c, __m128 &d)
 {
 	a = neighbours<Stride>(source, f[0], channels);
@@ -165,17 +165,20 @@ inline void four_rows(const Source &source, const int *f, size_t channels,
 	_MM_TRANSPOSE4_PS(a, b, c, d);
 }
 
+// Frame f's neighbours in mono 16-bit data.
+inline __m128i s16_row(const S16_Source &source, unsigned f)
+{
+	return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source.data + 2 * static_cast<size_t>(f - 1)));
+}
+
 // Mono 16-bit data: the rows are interleaved while still 16-bit, so that
 // each 32-bit lane holds one frame's pair of neighbours.
 template <>
-inline void four_rows<1, S16_Source>(const S16_Source &source, const int *f, size_t,
+inline void four_rows<1, S16_Source>(const S16_Source &source, const unsigned *f, size_t,
 	__m128 &a, __m128 &b, __m128 &c, __m128 &d)
 {
-	auto row = [&](int frame) {
-		return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source.data + 2 * (frame - 1)));
-	};
-	__m128i rows01 = _mm_unpacklo_epi32(row(f[0]), row(f[1]));
-	__m128i rows23 = _mm_unpacklo_epi32(row(f[2]), row(f[3]));
+	__m128i rows01 = _mm_unpacklo_epi32(s16_row(source, f[0]), s16_row(source, f[1]));
+	__m128i rows23 = _mm_unpacklo_epi32(s16_row(source, f[2]), s16_row(source, f[3]));
 	__m128i ab = _mm_unpacklo_epi64(rows01, rows23);
 	__m128i cd = _mm_unpackhi_epi64(rows01, rows23);
 	a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(ab, 16), 16));
@@ -184,42 +187,50 @@ inline void four_rows<1, S16_Source>(const S16_Source &source, const int *f, siz
 	d = _mm_cvtepi32_ps(_mm_srai_epi32(cd, 16));
 }
 
-// The interpolated pass on a mono device four frames at a time, as long as
-// every neighbour lies inside the data. Within the pass the positions step
-// in 32.32 fixed point from the pass's start: over a pass they stray less
-// than 2^-24 frame from the double ones. Answers the frames it mixed.
+// Positions in 32.32 fixed point: over a pass they stray less than 2^-24
+// frame from the double ones.
+struct Fixed_Positions {
+	uint64_t q;  // of the pass's first frame
+	uint64_t dq; // from one frame to the next
+	Fixed_Positions(double start, double step)
+	{
+		const double fixed = 4294967296.0;
+		double p = start * step;
+		uint64_t frame = static_cast<uint64_t>(p);
+		q = (frame << 32) + static_cast<uint64_t>((p - frame) * fixed);
+		dq = static_cast<uint64_t>(step * fixed + 0.5);
+	}
+	long long at(unsigned i) const { return static_cast<long long>(q + i * dq); }
+};
+
+// The interpolated pass on a mono device four frames at a time from frame
+// i, as long as every neighbour lies inside the data. Answers the frame
+// it stopped at.
 template <int Stride, typename Source>
-unsigned mix_interpolated_fours(const Source &source, size_t channels, double start, double step,
-	int64_t last, float *to, unsigned k, float gain)
+unsigned mix_fours(const Source &source, size_t channels, Fixed_Positions x, unsigned i, int64_t last,
+	float *to, unsigned k, float gain)
 {
-	const double fixed = 4294967296.0;
-	double p = start * step;
-	uint64_t frame = static_cast<uint64_t>(p);
-	uint64_t q = (frame << 32) + static_cast<uint64_t>((p - frame) * fixed);
-	uint64_t dq = static_cast<uint64_t>(step * fixed + 0.5);
-	__m128i q01 = _mm_set_epi64x(static_cast<long long>(q + dq), static_cast<long long>(q));
-	__m128i q23 = _mm_set_epi64x(static_cast<long long>(q + 3 * dq), static_cast<long long>(q + 2 * dq));
-	const __m128i four = _mm_set1_epi64x(static_cast<long long>(4 * dq));
+	__m128i q01 = _mm_set_epi64x(x.at(i + 1), x.at(i));
+	__m128i q23 = _mm_set_epi64x(x.at(i + 3), x.at(i + 2));
+	const __m128i four = _mm_set1_epi64x(static_cast<long long>(4 * x.dq));
 	const __m128i million = _mm_set1_epi32(1000000);
 	const __m128i one = _mm_set1_epi32(1);
 	const __m128 micro = _mm_set1_ps(1e-6f);
 	const __m128 g = _mm_set1_ps(gain);
-	unsigned i = 0;
 	for (; i + 4 <= k; i += 4) {
 		// The frames are the high halves; the spline's steps, a million
 		// to a frame, come from the low ones.
 		__m128i f = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(q01), _mm_castsi128_ps(q23),
 			_MM_SHUFFLE(3, 1, 3, 1)));
-		int f3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 3));
-		if (f3 + 2 > last) {
+		alignas(16) unsigned frames[4];
+		_mm_store_si128(reinterpret_cast<__m128i *>(frames), f);
+		if (static_cast<int64_t>(frames[3]) + 2 > last) {
 			break;
 		}
 		__m128i n = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_mul_epu32(q01, million)),
 			_mm_castsi128_ps(_mm_mul_epu32(q23, million)), _MM_SHUFFLE(3, 1, 3, 1)));
 		__m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(n, one)), micro);
 
-		int frames[4] = {_mm_cvtsi128_si32(f), _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 1)),
-			_mm_cvtsi128_si32(_mm_shuffle_epi32(f, 2)), f3};
 		__m128 a, b, c, d;
 		four_rows<Stride>(source, frames, channels, a, b, c, d);
 		__m128 v = _mm_mul_ps(math::catmull_rom(a, b, c, d, t), g);
@@ -230,17 +241,120 @@ unsigned mix_interpolated_fours(const Source &source, size_t channels, double st
 	return i;
 }
 
-template <typename Source>
-unsigned mix_interpolated_fours(const Source &source, size_t channels, double start, double step,
+// Eight at a time where the processor has AVX2, chosen when the program
+// starts.
+#ifdef __x86_64__
+// The neighbours of eight frames, each half as four_rows gives them.
+template <int Stride, typename Source>
+__attribute__((target("avx2"))) inline void eight_rows(const Source &source, const unsigned *f,
+	size_t channels, __m256 &a, __m256 &b, __m256 &c, __m256 &d)
+{
+	__m128 a0, b0, c0, d0, a1, b1, c1, d1;
+	four_rows<Stride>(source, f, channels, a0, b0, c0, d0);
+	four_rows<Stride>(source, f + 4, channels, a1, b1, c1, d1);
+	a = _mm256_set_m128(a1, a0);
+	b = _mm256_set_m128(b1, b0);
+	c = _mm256_set_m128(c1, c0);
+	d = _mm256_set_m128(d1, d0);
+}
+
+template <>
+__attribute__((target("avx2"))) inline void eight_rows<1, S16_Source>(const S16_Source &source,
+	const unsigned *f, size_t, __m256 &a, __m256 &b, __m256 &c, __m256 &d)
+{
+	auto pairs = [&](int i, int j) { return _mm_unpacklo_epi32(s16_row(source, f[i]), s16_row(source, f[j])); };
+	__m256i rows01 = _mm256_set_m128i(pairs(4, 5), pairs(0, 1));
+	__m256i rows23 = _mm256_set_m128i(pairs(6, 7), pairs(2, 3));
+	__m256i ab = _mm256_unpacklo_epi64(rows01, rows23);
+	__m256i cd = _mm256_unpackhi_epi64(rows01, rows23);
+	a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(ab, 16), 16));
+	b = _mm256_cvtepi32_ps(_mm256_srai_epi32(ab, 16));
+	c = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(cd, 16), 16));
+	d = _mm256_cvtepi32_ps(_mm256_srai_epi32(cd, 16));
+}
+
+// The operations of math::catmull_rom in its order, so that each lane's
+// value is the same to the bit; written out since a function without AVX
+// cannot take or give eight-float vectors.
+__attribute__((target("avx2"))) inline __m256 catmull_rom(__m256 a, __m256 b, __m256 c, __m256 d, __m256 t)
+{
+	const __m256 half = _mm256_set1_ps(0.5f);
+	__m256 c1 = _mm256_mul_ps(half, _mm256_sub_ps(c, a));
+	__m256 c3 = _mm256_add_ps(_mm256_mul_ps(half, _mm256_sub_ps(d, a)),
+		_mm256_mul_ps(_mm256_set1_ps(1.5f), _mm256_sub_ps(b, c)));
+	__m256 c2 = _mm256_sub_ps(_mm256_add_ps(_mm256_sub_ps(a, b), c1), c3);
+	return _mm256_add_ps(b, _mm256_mul_ps(t, _mm256_add_ps(c1, _mm256_mul_ps(t,
+		_mm256_add_ps(c2, _mm256_mul_ps(t, c3))))));
+}
+
+// The same pass eight frames at a time, each frame computed exactly as
+// above, from the pass's first frame.
+template <int Stride, typename Source>
+__attribute__((target("avx2"))) unsigned mix_eights(const Source &source, size_t channels, Fixed_Positions x,
 	int64_t last, float *to, unsigned k, float gain)
 {
+	// Frames 0, 1, 4, 5 and 2, 3, 6, 7: the high halves of both, shuffled
+	// together within each half of the register, come out in order.
+	__m256i qa = _mm256_set_epi64x(x.at(5), x.at(4), x.at(1), x.at(0));
+	__m256i qb = _mm256_set_epi64x(x.at(7), x.at(6), x.at(3), x.at(2));
+	const __m256i eight = _mm256_set1_epi64x(static_cast<long long>(8 * x.dq));
+	const __m256i million = _mm256_set1_epi32(1000000);
+	const __m256i one = _mm256_set1_epi32(1);
+	const __m256 micro = _mm256_set1_ps(1e-6f);
+	const __m256 g = _mm256_set1_ps(gain);
+	unsigned i = 0;
+	for (; i + 8 <= k; i += 8) {
+		alignas(32) unsigned frames[8];
+		_mm256_store_si256(reinterpret_cast<__m256i *>(frames), _mm256_castps_si256(_mm256_shuffle_ps(
+			_mm256_castsi256_ps(qa), _mm256_castsi256_ps(qb), _MM_SHUFFLE(3, 1, 3, 1))));
+		if (static_cast<int64_t>(frames[7]) + 2 > last) {
+			break;
+		}
+		__m256i n = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_mul_epu32(qa, million)),
+			_mm256_castsi256_ps(_mm256_mul_epu32(qb, million)), _MM_SHUFFLE(3, 1, 3, 1)));
+		__m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(n, one)), micro);
+
+		__m256 a, b, c, d;
+		eight_rows<Stride>(source, frames, channels, a, b, c, d);
+		__m256 v = _mm256_mul_ps(catmull_rom(a, b, c, d, t), g);
+		_mm256_storeu_ps(to + i, _mm256_add_ps(_mm256_loadu_ps(to + i), v));
+		qa = _mm256_add_epi64(qa, eight);
+		qb = _mm256_add_epi64(qb, eight);
+	}
+	return i;
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// The interpolated pass on a mono device in groups of frames, as long as
+// every neighbour lies inside the data. Answers the frame it stopped at;
+// the rest is left to the frame-by-frame loop.
+template <int Stride, typename Source>
+unsigned mix_in_groups(const Source &source, size_t channels, double start, double step, int64_t last,
+	float *to, unsigned k, float gain)
+{
+	Fixed_Positions x(start, step);
+	unsigned i = 0;
+#ifdef __x86_64__
+	if (has_avx2) {
+		i = mix_eights<Stride>(source, channels, x, last, to, k, gain);
+	}
+#endif
+	return mix_fours<Stride>(source, channels, x, i, last, to, k, gain);
+}
+
+template <typename Source>
+unsigned mix_in_groups(const Source &source, size_t channels, double start, double step, int64_t last,
+	float *to, unsigned k, float gain)
+{
 	if (channels == 1) {
-		return mix_interpolated_fours<1>(source, channels, start, step, last, to, k, gain);
+		return mix_in_groups<1>(source, channels, start, step, last, to, k, gain);
 	}
 	if (channels == 2) {
-		return mix_interpolated_fours<2>(source, channels, start, step, last, to, k, gain);
+		return mix_in_groups<2>(source, channels, start, step, last, to, k, gain);
 	}
-	return mix_interpolated_fours<0>(source, channels, start, step, last, to, k, gain);
+	return mix_in_groups<0>(source, channels, start, step, last, to, k, gain);
 }
 #endif
 
@@ -296,7 +410,7 @@ void mix_pass(const Source &source, const Sample_Instance *instance, float *out,
 #ifdef __SSE2__
 	// Its frame numbers are 32-bit, and four steps fit its fixed point.
 	if (Mono_Device && instance->length < INT32_MAX && step < 65536.0) {
-		i = mix_interpolated_fours(source, channels, start, step, end, to, k, scaled_gain);
+		i = mix_in_groups(source, channels, start, step, end, to, k, scaled_gain);
 	}
 #endif
 	for (; i < k; i++) {
