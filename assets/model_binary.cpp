@@ -299,7 +299,7 @@ Model::Node *Model::read_binary_frame(SDL_RWops *file, int depth)
 			node->textures.push_back(new Image(read_string(file), true));
 		}
 		node->num_triangles = read_int(file);
-		if (node->num_triangles * 3 != vertex_count) {
+		if (int64_t(node->num_triangles) * 3 != vertex_count) {
 			throw util::LoadError(util::string_printf("Triangle count %d in binary model does not match %d vertices",
 				node->num_triangles, vertex_count));
 		}

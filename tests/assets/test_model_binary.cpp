@@ -184,6 +184,11 @@ TEST(ModelBinary, DamagedCountsAndIndicesAreLoadErrors)
 		{[](Fields &f) { f.vertex_count = -3; }, "Impossible count -3 in binary model"},
 		{[](Fields &f) { f.vertex_count = 2; }, "Vertex count 2 in binary model is not a multiple of 3"},
 		{[](Fields &f) { f.triangle_count = 2; }, "Triangle count 2 in binary model does not match 3 vertices"},
+		// Three times the count leaves the int range.
+		{[](Fields &f) { f.triangle_count = INT32_MIN; },
+			"Triangle count -2147483648 in binary model does not match 3 vertices"},
+		{[](Fields &f) { f.triangle_count = 1431655766; },
+			"Triangle count 1431655766 in binary model does not match 3 vertices"},
 		{[](Fields &f) { f.weight_count = 5; }, "Impossible count 5 in binary model"},
 		{[](Fields &f) { f.influence_weights = -1; }, "Impossible count -1 in binary model"},
 		{[](Fields &f) { f.weight_index = 1; }, "Index 1 out of range in binary model"},

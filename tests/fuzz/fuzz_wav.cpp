@@ -15,25 +15,6 @@
 
 using namespace qel;
 
-namespace {
-
-// SDL's loader allocates what a chunk claims before it reads it; claims
-// beyond the input test SDL's allocation, not this engine.
-bool chunks_fit(const uint8_t *data, size_t size)
-{
-	for (size_t at = 12; at + 8 <= size;) {
-		uint32_t length = data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 |
-			static_cast<uint32_t>(data[at + 7]) << 24;
-		if (length > size - at - 8) {
-			return false;
-		}
-		at += 8 + length + (length & 1);
-	}
-	return true;
-}
-
-} // namespace
-
 void fuzz::run(const uint8_t *data, size_t size)
 {
 	// The audio device and a file in memory that every input rewrites.
@@ -44,7 +25,7 @@ void fuzz::run(const uint8_t *data, size_t size)
 		return memfd_create("sample", 0);
 	}();
 	static const std::string path = "/proc/self/fd/" + std::to_string(file);
-	if (!chunks_fit(data, size) || ftruncate(file, 0) != 0 ||
+	if (!wav_chunks_fit(data, size) || ftruncate(file, 0) != 0 ||
 			pwrite(file, data, size, 0) != static_cast<ssize_t>(size)) {
 		return;
 	}

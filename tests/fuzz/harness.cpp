@@ -21,6 +21,19 @@ void touch(const void *bytes, size_t size)
 	asm volatile("" : : "r"(sum));
 }
 
+bool wav_chunks_fit(const uint8_t *data, size_t size)
+{
+	for (size_t at = 12; at + 8 <= size;) {
+		uint32_t length = data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 |
+			static_cast<uint32_t>(data[at + 7]) << 24;
+		if (length > size - at - 8) {
+			return false;
+		}
+		at += 8 + length + (length & 1);
+	}
+	return true;
+}
+
 void require(bool condition)
 {
 	if (!condition) {

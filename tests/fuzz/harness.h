@@ -22,6 +22,11 @@ SDL_RWops *stream(const uint8_t *data, size_t size);
 // Reads every byte, so that a buffer shorter than it claims shows.
 void touch(const void *bytes, size_t size);
 
+// SDL's WAV loader allocates what a chunk claims before it reads it; claims
+// beyond the input test SDL's allocation, not this engine, so such inputs
+// are left out.
+bool wav_chunks_fit(const uint8_t *data, size_t size);
+
 // A broken promise of the code under test: the run stops as a finding.
 void require(bool condition);
 

@@ -1,0 +1,18 @@
+// The binary model reader over arbitrary files with its magic, served from
+// the archive with any textures the input brings; a model that reads is
+// posed through its animations.
+#include <cstring>
+
+#include "game_data.h"
+#include "harness.h"
+#include "pose_model.h"
+
+void fuzz::run(const uint8_t *data, size_t size)
+{
+	// Other magics lead to the other reader, or to none.
+	if (size < 4 || memcmp(data, "kfx ", 4) != 0) {
+		return;
+	}
+	start_graphics();
+	read_and_pose(members(data, size, "gfx/models/fuzz.kfx"), "fuzz.kfx");
+}
