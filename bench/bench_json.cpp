@@ -1,13 +1,73 @@
 // Reading a 1 MB configuration-style document from memory, beside a widely
 // used JSON library as the yardstick.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdlib>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "qel/core/json.h"
 
 namespace {
+
+// While counting, every operator new and delete of the program is tallied:
+// blocks, bytes asked for, and the heap's bytes held (its own block sizes).
+struct Heap_Counts {
+	bool counting = false;
+	size_t blocks = 0;
+	size_t bytes = 0;
+	size_t live = 0;
+	size_t peak = 0;
+};
+Heap_Counts heap;
+
+void *allocate(size_t size)
+{
+	void *block = malloc(size ? size : 1);
+	if (!block) {
+		throw std::bad_alloc();
+	}
+	if (heap.counting) {
+		heap.blocks++;
+		heap.bytes += size;
+		heap.live += malloc_usable_size(block);
+		if (heap.live > heap.peak) {
+			heap.peak = heap.live;
+		}
+	}
+	return block;
+}
+
+void release(void *block)
+{
+	if (heap.counting && block) {
+		heap.live -= malloc_usable_size(block);
+	}
+	free(block);
+}
+
+} // namespace
+
+void *operator new(size_t size) { return allocate(size); }
+void operator delete(void *block) noexcept { release(block); }
+void operator delete(void *block, size_t) noexcept { release(block); }
+
+namespace {
+
+// One read and free outside the timing: its blocks, bytes and peak heap
+// bytes, beside the timings of the same form.
+template <typename Read> void count_one_read(benchmark::State &state, Read read)
+{
+	heap = Heap_Counts();
+	heap.counting = true;
+	read();
+	heap.counting = false;
+	state.counters["blocks"] = static_cast<double>(heap.blocks);
+	state.counters["bytes"] = static_cast<double>(heap.bytes);
+	state.counters["peak"] = static_cast<double>(heap.peak);
+}
 
 // Sections of settings (numbers, booleans, strings, colours, lists) under
 // "quarn": all in one hash, or in groups of group_size sections.
@@ -50,6 +110,11 @@ void BM_qel_json(benchmark::State &state)
 {
 	const std::string &text = document(static_cast<int>(state.range(0)));
 	bool time_free = state.range(1) != 0;
+	count_one_read(state, [&text] {
+		SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+		delete new qel::util::JSON(rw);
+		SDL_RWclose(rw);
+	});
 	for (auto _ : state) {
 		SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
 		qel::util::JSON *json = new qel::util::JSON(rw);
@@ -71,6 +136,7 @@ void BM_nlohmann_json(benchmark::State &state)
 {
 	const std::string &text = document(static_cast<int>(state.range(0)));
 	bool time_free = state.range(1) != 0;
+	count_one_read(state, [&text] { nlohmann::json json = nlohmann::json::parse(text); });
 	for (auto _ : state) {
 		nlohmann::json *json = new nlohmann::json(nlohmann::json::parse(text));
 		benchmark::DoNotOptimize(json);

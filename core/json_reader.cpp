@@ -1,5 +1,7 @@
 #include "qel/core/json.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "qel/core/error.h"
@@ -19,14 +21,59 @@ bool is_space(int c)
 	return c == ' ' || (c >= 9 && c <= 13);
 }
 
+bool ends_bare_value(int c)
+{
+	return c == ']' || c == '}' || c == ',';
+}
+
+bool is_memory(SDL_RWops *rw)
+{
+	return rw->type == SDL_RWOPS_MEMORY || rw->type == SDL_RWOPS_MEMORY_RO;
+}
+
 // One byte at a time, as SDL_RWread would give it; a memory stream is read
 // in place, since a call per byte would cost more than the parsing.
 int read_byte(SDL_RWops *rw)
 {
-	if (rw->type == SDL_RWOPS_MEMORY || rw->type == SDL_RWOPS_MEMORY_RO) {
+	if (is_memory(rw)) {
 		return rw->hidden.mem.here < rw->hidden.mem.stop ? *rw->hidden.mem.here++ : -1;
 	}
 	return SDL_fgetc(rw);
+}
+
+// The common runs of a memory stream (white space, a whole name, string or
+// number) are taken at once, as a byte at a time costs more than the tree.
+void take_until(SDL_RWops *rw, const unsigned char *to)
+{
+	rw->hidden.mem.here = const_cast<Uint8 *>(to);
+}
+
+// The closing quote of a string that begins at `at`, when nothing in it
+// needs a byte-by-byte reading (an escaped quote, a zero byte, a line feed
+// to count); else null.
+const unsigned char *plain_string_end(const unsigned char *at, const unsigned char *end)
+{
+	const unsigned char *p = at;
+	while (p < end && *p != '"' && *p != 0 && *p != '\n') {
+		p++;
+	}
+	if (p == end || *p != '"' || (p > at && p[-1] == '\\')) {
+		return nullptr;
+	}
+	return p;
+}
+
+std::string index_key(int index)
+{
+	char digits[12];
+	char *p = digits + sizeof digits;
+	*--p = ']';
+	do {
+		*--p = static_cast<char>('0' + index % 10);
+		index /= 10;
+	} while (index);
+	*--p = '[';
+	return std::string(p, digits + sizeof digits);
 }
 
 } // namespace
@@ -155,7 +202,7 @@ void JSON::read_array(Node *node, SDL_RWops *rw)
 			throw LoadError(string_printf("Parse error on line %d, expected ] or ,", line));
 		}
 		unget(c);
-		Node *child = node->add_child("[" + itos(index) + "]", "", Node::TYPE_UNKNOWN, nullptr);
+		Node *child = node->add_child(index_key(index), "", Node::TYPE_UNKNOWN, nullptr);
 		parse_node(child, rw);
 		index++;
 	}
@@ -163,6 +210,15 @@ void JSON::read_array(Node *node, SDL_RWops *rw)
 
 std::string JSON::read_string(SDL_RWops *rw)
 {
+	if (pushed_back == -1 && is_memory(rw)) {
+		const unsigned char *at = rw->hidden.mem.here;
+		if (const unsigned char *quote = plain_string_end(at, rw->hidden.mem.stop)) {
+			std::string text(quote - at + 2, '"');
+			memcpy(&text[1], at, quote - at);
+			take_until(rw, quote + 1);
+			return text;
+		}
+	}
 	std::string text(1, '"');
 	append_token(text, rw, true);
 	text += '"';
@@ -171,6 +227,43 @@ std::string JSON::read_string(SDL_RWops *rw)
 
 std::string JSON::read_token(SDL_RWops *rw, bool in_string)
 {
+	if (is_memory(rw)) {
+		// A byte pushed back is always the last one taken from the stream:
+		// it goes back there, so that the run starts with it.
+		if (pushed_back != -1) {
+			rw->hidden.mem.here--;
+			line -= pushed_back == '\n';
+			pushed_back = -1;
+		}
+		const unsigned char *at = rw->hidden.mem.here;
+		const unsigned char *end = rw->hidden.mem.stop;
+		if (in_string) {
+			if (const unsigned char *quote = plain_string_end(at, end)) {
+				std::string text(at, quote);
+				take_until(rw, quote + 1);
+				return text;
+			}
+		}
+		else {
+			// A value with no white space or zero byte inside, then perhaps
+			// white space, then the byte that ends it.
+			const unsigned char *p = at;
+			while (p < end && *p != 0 && !is_space(*p) && !ends_bare_value(*p)) {
+				p++;
+			}
+			const unsigned char *stop = p;
+			int lines = 0;
+			while (stop < end && is_space(*stop)) {
+				lines += *stop++ == '\n';
+			}
+			if (stop < end && ends_bare_value(*stop)) {
+				std::string text(at, p);
+				line += lines;
+				take_until(rw, stop);
+				return text;
+			}
+		}
+	}
 	std::string text;
 	append_token(text, rw, in_string);
 	return text;
@@ -188,7 +281,7 @@ void JSON::append_token(std::string &text, SDL_RWops *rw, bool in_string)
 			continue;
 		}
 		if (!in_string) {
-			if (c == ']' || c == '}' || c == ',') {
+			if (ends_bare_value(c)) {
 				unget(c);
 				return;
 			}
@@ -238,6 +331,15 @@ void JSON::unget(int c)
 
 void JSON::skip_whitespace(SDL_RWops *rw)
 {
+	if (pushed_back == -1 && is_memory(rw)) {
+		const unsigned char *p = rw->hidden.mem.here;
+		const unsigned char *end = rw->hidden.mem.stop;
+		while (p < end && is_space(*p)) {
+			line += *p++ == '\n';
+		}
+		take_until(rw, p);
+		return;
+	}
 	for (;;) {
 		int c = read_char(rw);
 		if (c == -1) {
