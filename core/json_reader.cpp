@@ -63,6 +63,19 @@ const unsigned char *plain_string_end(const unsigned char *at, const unsigned ch
 	return p;
 }
 
+// A member or element waits on the reader's stack until its container ends,
+// so that each container gets one block of the exact size for its children;
+// the by-key map names it at once. On the stack it is freed if reading fails.
+JSON::Node *start_child(std::vector<JSON::Node *> &pending, JSON::Node *parent, std::string key)
+{
+	pending.push_back(nullptr);
+	JSON::Node *child = pending.back() = new JSON::Node;
+	child->key = std::move(key);
+	child->parent = parent;
+	parent->children_by_key[child->key] = child;
+	return child;
+}
+
 std::string index_key(int index)
 {
 	char digits[12];
@@ -113,6 +126,10 @@ void JSON::read(SDL_RWops *rw)
 		read_container(root, c, rw);
 	}
 	catch (...) {
+		for (Node *node : pending) {
+			destroy(node);
+		}
+		pending.clear();
 		destroy(root);
 		root = nullptr;
 		throw;
@@ -124,8 +141,7 @@ void JSON::read_container(Node *node, int c, SDL_RWops *rw)
 	if (++depth > max_depth) {
 		throw LoadError(string_printf("Nesting too deep on line %d", line));
 	}
-	// Most containers are small: one allocation holds their children.
-	node->children.reserve(16);
+	size_t first = pending.size();
 	if (c == '{') {
 		node->value = "[hash]";
 		read_hash(node, rw);
@@ -134,6 +150,8 @@ void JSON::read_container(Node *node, int c, SDL_RWops *rw)
 		node->value = "[array]";
 		read_array(node, rw);
 	}
+	node->children.assign(pending.begin() + first, pending.end());
+	pending.resize(first);
 	depth--;
 }
 
@@ -173,9 +191,8 @@ void JSON::read_hash(Node *node, SDL_RWops *rw)
 		if (c != '"') {
 			throw LoadError(string_printf("Parse error on line %d, expected } or \"", line));
 		}
-		// The name without its quotes. The member goes into the tree before
-		// its value is read, so a failure frees it with the rest.
-		Node *child = node->add_child(read_token(rw, true), "", Node::TYPE_UNKNOWN, nullptr);
+		// The name without its quotes.
+		Node *child = start_child(pending, node, read_token(rw, true));
 		skip_whitespace(rw);
 		if (read_char(rw) != ':') {
 			throw LoadError(string_printf(": expected on line %d", line));
@@ -202,7 +219,7 @@ void JSON::read_array(Node *node, SDL_RWops *rw)
 			throw LoadError(string_printf("Parse error on line %d, expected ] or ,", line));
 		}
 		unget(c);
-		Node *child = node->add_child(index_key(index), "", Node::TYPE_UNKNOWN, nullptr);
+		Node *child = start_child(pending, node, index_key(index));
 		parse_node(child, rw);
 		index++;
 	}

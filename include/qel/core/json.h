@@ -143,6 +143,8 @@ private:
 	int pushed_back = -1;
 	int line = 1;
 	int depth = 0;
+	// The children read so far of every open container, in order.
+	std::vector<Node *> pending;
 };
 
 } // namespace util
