@@ -324,7 +324,14 @@ __attribute__((target("avx2"))) unsigned mix_eights(const Source &source, size_t
 	return i;
 }
 
-const bool has_avx2 = __builtin_cpu_supports("avx2");
+// Asked during static initialisation, so the detection is run first.
+bool processor_has_avx2()
+{
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("avx2");
+}
+
+const bool has_avx2 = processor_has_avx2();
 #endif
 
 // The interpolated pass on a mono device in groups of frames, as long as
@@ -336,6 +343,8 @@ unsigned mix_in_groups(const Source &source, size_t channels, double start, doub
 {
 	Fixed_Positions x(start, step);
 	unsigned i = 0;
+	// The fours go on where the eights stop, so the same frames are mixed
+	// in fixed point as by the fours alone.
 #ifdef __x86_64__
 	if (has_avx2) {
 		i = mix_eights<Stride>(source, channels, x, last, to, k, gain);
