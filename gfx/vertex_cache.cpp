@@ -2,6 +2,7 @@
 // each, on the root texture of the images they come from.
 #include "qel/gfx/vertex_cache.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -187,21 +188,30 @@ void Vertex_Cache::reset()
 
 void Vertex_Cache::maybe_resize_cache(int n)
 {
-	if (n <= current->capacity - current->count) {
+	if (n > 0) {
+		make_room(size_t(n));
+	}
+}
+
+void Vertex_Cache::make_room(size_t n)
+{
+	if (n <= size_t(current->capacity - current->count)) {
 		return;
 	}
-	size_t grow = size_t(n) / growth_step * growth_step + growth_step;
-	size_t capacity = size_t(current->capacity) + grow;
+	// The capacity stays an int. n itself is checked too: the step of a
+	// count near SIZE_MAX wraps.
 	size_t vertex_bytes = floats_per_vertex * sizeof(float);
+	size_t room = std::min(size_t(INT_MAX), SIZE_MAX / vertex_bytes) - size_t(current->capacity);
+	size_t grow = n / growth_step * growth_step + growth_step;
 	void *grown = nullptr;
-	if (capacity <= size_t(INT_MAX) && capacity <= SIZE_MAX / vertex_bytes) {
-		grown = realloc(current->vertices, capacity * vertex_bytes);
+	if (n < room && grow <= room) {
+		grown = realloc(current->vertices, (size_t(current->capacity) + grow) * vertex_bytes);
 	}
 	if (!grown) {
 		throw util::MemoryError("out of memory in maybe_resize_cache");
 	}
 	current->vertices = static_cast<float *>(grown);
-	current->capacity = int(capacity);
+	current->capacity += int(grow);
 }
 
 void Vertex_Cache::select_cache(unsigned id)
@@ -215,11 +225,11 @@ unsigned Vertex_Cache::get_current_cache()
 	return current_id;
 }
 
-float *Vertex_Cache::append(int n)
+float *Vertex_Cache::append(size_t n)
 {
-	maybe_resize_cache(n);
+	make_room(n);
 	float *p = current->vertices + size_t(current->count) * floats_per_vertex;
-	current->count += n;
+	current->count += int(n);
 	return p;
 }
 
@@ -367,8 +377,9 @@ void Vertex_Cache::cache_3d(SDL_Color colour, float *positions, int *indices, fl
 		return;
 	}
 	float base[4] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
-	float *p = append(3 * triangles);
-	for (int t = 0; t < 3 * triangles; t++, p += floats_per_vertex) {
+	size_t n = 3 * size_t(triangles);
+	float *p = append(n);
+	for (size_t t = 0; t < n; t++, p += floats_per_vertex) {
 		size_t i = size_t(indices[t]);
 		std::memcpy(p, positions + 3 * i, 3 * sizeof(float));
 		for (int k = 0; k < 3; k++) {
@@ -388,10 +399,16 @@ void Vertex_Cache::cache_3d_immediate(float *vertices, int triangles)
 	if (!current->started) {
 		return;
 	}
+	// The draw takes an int count, checked before anything is drawn; a
+	// negative count draws none of the caller's vertices.
+	size_t n = triangles > 0 ? 3 * size_t(triangles) : 0;
+	if (n > size_t(INT_MAX)) {
+		throw util::MemoryError("too many vertices in cache_3d_immediate");
+	}
 	draw_pending();
 	float *own = current->vertices;
 	current->vertices = vertices;
-	current->count = 3 * triangles;
+	current->count = int(n);
 	draw_pending();
 	current->vertices = own;
 	current->count = 0;

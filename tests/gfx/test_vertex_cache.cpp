@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "gfx/opengl/gl.h"
 #include "qel/core/error.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/vertex_cache.h"
@@ -311,6 +312,72 @@ TEST_F(Cache, ImmediateArraysDrawAfterThePendingRunWhichStaysOpen)
 	EXPECT_EQ(vc->get_vertex_count(), 0);
 	EXPECT_NE(vc->get_vertices(), mine);
 	vc->end();
+}
+
+// Three vertices a triangle: these counts overflow an int, or need a capacity
+// beyond one, so each is refused before anything is allocated or drawn.
+const int counts_beyond[] = {715827883, 1431655766, INT_MAX};
+
+TEST_F(Cache, TriangleCountsBeyondAnIntAreRefusedAndNegativeOnesAddNothing)
+{
+	for (const char *back_end : {"+opengl", "-opengl"}) {
+		start_on(back_end);
+		std::string where = back_end;
+		float mine[3 * 12] = {};
+		std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+		std::vector<int> indices = {0, 1, 2};
+		vc->start(false);
+		vc->cache(white4, {0, 0}, {0, 0}, {0, 0}, {4, 4}, 0);
+		const float *own = vc->get_vertices();
+		size_t before = quarn::opengl ? 0 : draws();
+
+		std::vector<int> refused(std::begin(counts_beyond), std::end(counts_beyond));
+		// 2,147,483,646 vertices count as an int, but growing to them would not.
+		refused.push_back(715827882);
+		for (int triangles : refused) {
+			try {
+				vc->cache_3d(quarn::white, positions.data(), indices.data(), nullptr, nullptr, nullptr, triangles);
+				ADD_FAILURE() << where << " cache_3d of " << triangles;
+			}
+			catch (util::MemoryError &e) {
+				EXPECT_EQ(e.error_message, "Memory error: out of memory in maybe_resize_cache");
+			}
+			EXPECT_EQ(vc->get_vertex_count(), 6) << where << " " << triangles;
+			EXPECT_EQ(vc->get_capacity(), 1024) << where << " " << triangles;
+			EXPECT_EQ(vc->get_vertices(), own);
+		}
+		for (int triangles : counts_beyond) {
+			EXPECT_THROW(vc->cache_3d_immediate(mine, triangles), util::MemoryError) << where << " " << triangles;
+			EXPECT_EQ(vc->get_vertex_count(), 6) << where << " the pending quad is not drawn";
+			EXPECT_EQ(vc->get_vertices(), own);
+		}
+		if (!quarn::opengl) {
+			EXPECT_EQ(draws(), before);
+		}
+
+		for (int triangles : {-1, INT_MIN}) {
+			vc->cache_3d(quarn::white, positions.data(), indices.data(), nullptr, nullptr, nullptr, triangles);
+			EXPECT_EQ(vc->get_vertex_count(), 6) << where << " " << triangles;
+		}
+		// A negative count is none: the pending quad is drawn, nothing after it.
+		vc->cache_3d_immediate(mine, -1);
+		EXPECT_EQ(vc->get_vertex_count(), 0);
+		EXPECT_EQ(vc->get_vertices(), own);
+		EXPECT_TRUE(vc->is_started());
+		if (quarn::opengl) {
+			EXPECT_EQ(gfx::glGetError_ptr(), GLenum(GL_NO_ERROR)) << "no negative count reached the draw";
+		}
+		else {
+			ASSERT_EQ(draws(), before + 1);
+			EXPECT_EQ(quarn::d3d_device->draws().back().primitives, 2u);
+		}
+		vc->cache_3d_immediate(mine, INT_MIN);
+		if (!quarn::opengl) {
+			EXPECT_EQ(draws(), before + 1);
+		}
+		vc->end();
+		stop();
+	}
 }
 
 TEST_F(Cache, CachesByIdAndASingletonThatComesBack)

@@ -91,7 +91,9 @@ private:
 
 	// Draws what is pending and keeps the run as it is, emptied.
 	void draw_pending();
-	float *append(int n);
+	// maybe_resize_cache for any count; n vertices at the end.
+	void make_room(size_t n);
+	float *append(size_t n);
 	// How quads address the texture: axis-aligned quads (which alone tile
 	// with repeat), free quads and rotated quads differ in their insets and
 	// clamping.
