@@ -2,7 +2,9 @@
 // one frame, so that draws outside a batch are one call each and draws
 // inside a batch of one root share one.
 #include <algorithm>
+#include <climits>
 
+#include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/image.h"
 #include "qel/gfx/vertex_cache.h"
@@ -158,7 +160,14 @@ void Image::stretch_region_tinted_repeat(SDL_Color tint, util::Point<float> sour
 	if (sw <= 0 || sh <= 0 || dest_size.w <= 0 || dest_size.h <= 0) {
 		return;
 	}
-	int columns = (dest_size.w + sw - 1) / sw, rows = (dest_size.h + sh - 1) / sh;
+	// Rounded up without an addition, which wraps near the int limit.
+	int columns = (dest_size.w - 1) / sw + 1, rows = (dest_size.h - 1) / sh + 1;
+	// Six vertices a tile: room for them all is made before any is drawn, and
+	// a count beyond an int is refused before it is multiplied out.
+	if (rows > INT_MAX / 6 / columns) {
+		throw util::MemoryError("too many tiles in stretch_region_tinted_repeat");
+	}
+	Vertex_Cache::instance()->maybe_resize_cache(6 * rows * columns);
 	SDL_Color colours[4];
 	fill(colours, tint);
 	framed(this, [&](Vertex_Cache *cache) {

@@ -1,9 +1,11 @@
 // Image drawing: pixels read back from real OpenGL, and draws recorded on
 // the Direct3D stand-in.
+#include <climits>
 #include <cmath>
 
 #include "drawing_support.h"
 #include "gfx/opengl/gl.h"
+#include "qel/core/error.h"
 
 using namespace qel;
 using gfx::Image;
@@ -175,4 +177,67 @@ TEST_F(ImageDraw, SubImagesSampleTheirSheetAndTilesCoverTheDestination)
 	EXPECT_EQ(draws(), before);
 	EXPECT_EQ(cache->get_vertex_count(), 0);
 	sheet.release();
+}
+
+TEST_F(ImageDraw, TileCountsNearTheIntLimitNeitherWrapNorGrowTheCache)
+{
+	const int big = 1 << 30;
+	for (const char *back_end : {"+opengl", "-opengl"}) {
+		start_on(back_end);
+		std::string where = back_end;
+		Image *image = four_colours();
+
+		// Two columns and two rows: the rounding up of INT_MAX / 2^30 must not wrap.
+		gfx::clear(quarn::black);
+		size_t before = quarn::opengl ? 0 : draws();
+		image->stretch_region_tinted_repeat(quarn::white, {0, 0}, {big, big}, {0, 0}, {INT_MAX, INT_MAX});
+		if (quarn::opengl) {
+			read_back();
+			EXPECT_EQ(area(0, 0, 2, 2), "RR|RR") << "the first tile covers the screen";
+			EXPECT_EQ(at(side - 1, side - 1), test::red);
+		}
+		else {
+			ASSERT_EQ(draws(), before + 1);
+			const d3d9::Draw &tiles = quarn::d3d_device->draws().back();
+			ASSERT_EQ(tiles.primitives, 8u);
+			EXPECT_EQ(tiles.vertex_float(6, 0), float(big)) << "the second column";
+			EXPECT_EQ(tiles.vertex_float(12, 1), float(big)) << "the second row";
+		}
+
+		// Six vertices a tile beyond an int, or beyond what the cache can grow
+		// to: refused before anything is allocated, with the batch's quad kept.
+		struct Refused { util::Size<int> source, dest; const char *message; };
+		const Refused refused[] = {
+			{{1, 1}, {INT_MAX, INT_MAX}, "Memory error: too many tiles in stretch_region_tinted_repeat"},
+			{{1, 1}, {65536, 65536}, "Memory error: too many tiles in stretch_region_tinted_repeat"},
+			{{2, 1}, {2 * 357913942, 1}, "Memory error: too many tiles in stretch_region_tinted_repeat"},
+			{{2, 1}, {2 * 357913941, 1}, "Memory error: out of memory in maybe_resize_cache"},
+		};
+		image->start_batch();
+		image->draw({0, 0});
+		int capacity = cache->get_capacity();
+		before = quarn::opengl ? 0 : draws();
+		for (const Refused &r : refused) {
+			try {
+				image->stretch_region_tinted_repeat(quarn::white, {0, 0}, r.source, {0, 0}, r.dest);
+				ADD_FAILURE() << where << " " << r.dest.w << " by " << r.dest.h;
+			}
+			catch (util::MemoryError &e) {
+				EXPECT_EQ(e.error_message, r.message) << where;
+			}
+			EXPECT_EQ(cache->get_vertex_count(), 6) << where;
+			EXPECT_EQ(cache->get_capacity(), capacity) << where;
+			EXPECT_TRUE(image->batching);
+		}
+		image->end_batch();
+		if (!quarn::opengl) {
+			ASSERT_EQ(draws(), before + 1);
+			EXPECT_EQ(quarn::d3d_device->draws().back().primitives, 2u);
+		}
+		else {
+			EXPECT_EQ(gfx::glGetError_ptr(), GLenum(GL_NO_ERROR));
+		}
+		images.clear();
+		stop();
+	}
 }
