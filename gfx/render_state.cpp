@@ -57,8 +57,10 @@ void set_scissor(int x, int y, int w, int h)
 		oy = *sy;
 		factor = quarn::scale;
 	}
-	real_set_scissor(int(float(x) * factor + float(ox)), int(float(y) * factor + float(oy)), int(float(w) * factor),
-		int(float(h) * factor));
+	// Scaled, a rectangle near the int limit leaves the int range.
+	real_set_scissor(internal::truncated(float(x) * factor + float(ox)),
+		internal::truncated(float(y) * factor + float(oy)), internal::truncated(float(w) * factor),
+		internal::truncated(float(h) * factor));
 }
 
 void unset_scissor()

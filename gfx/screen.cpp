@@ -3,6 +3,7 @@
 #include "qel/gfx/screen.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,24 +23,12 @@ namespace qel {
 namespace gfx {
 
 using internal::gfx_context;
+using internal::truncated;
 
 namespace {
 
 int scissor_x = 0, scissor_y = 0, scissor_w = 0, scissor_h = 0;
 void (*gui_resize_hook)(util::Size<int>) = nullptr;
-
-// Toward zero, as a single-precision value; out-of-range values end at the
-// nearest int instead of being undefined.
-int truncated(float value)
-{
-	if (!(value > -2147483648.0f)) {
-		return value != value ? 0 : -2147483647 - 1;
-	}
-	if (value >= 2147483648.0f) {
-		return 2147483647;
-	}
-	return int(value);
-}
 
 util::Size<int> target_size()
 {
@@ -138,6 +127,22 @@ int centred_offset(int real, int logical, float m)
 } // namespace
 
 namespace internal {
+
+int truncated(float value)
+{
+	if (!(value > -2147483648.0f)) {
+		return value != value ? 0 : -2147483647 - 1;
+	}
+	if (value >= 2147483648.0f) {
+		return 2147483647;
+	}
+	return int(value);
+}
+
+int clamped(int64_t value)
+{
+	return int(std::min<int64_t>(std::max<int64_t>(value, INT_MIN), INT_MAX));
+}
 
 int target_height()
 {

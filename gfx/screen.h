@@ -1,6 +1,8 @@
 #ifndef QEL_GFX_SCREEN_PRIVATE_H
 #define QEL_GFX_SCREEN_PRIVATE_H
 
+#include <cstdint>
+
 #include "qel/core/types.h"
 
 class Cairn_Event;
@@ -8,6 +10,12 @@ class Cairn_Event;
 namespace qel {
 namespace gfx {
 namespace internal {
+
+// Toward zero, as a single-precision value; out-of-range values end at the
+// nearest int instead of being undefined, NaN at 0.
+int truncated(float value);
+// The nearest int to a value counted in 64 bits.
+int clamped(int64_t value);
 
 // A mouse event's position from window to logical pixels; true when it
 // lies outside the screen.

@@ -1,6 +1,7 @@
 #include "gfx/d3d9/screen.h"
 
 #include "d3d9/d3d9.h"
+#include "gfx/screen.h"
 #include "qel/core/quarn.h"
 
 namespace qel {
@@ -16,7 +17,7 @@ void set_viewport(int x, int y, int w, int h)
 void set_scissor(int x, int y, int w, int h)
 {
 	quarn::d3d_device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
-	RECT rect = {x, y, x + w, y + h};
+	RECT rect = {x, y, internal::clamped(int64_t(x) + w), internal::clamped(int64_t(y) + h)};
 	quarn::d3d_device->SetScissorRect(&rect);
 }
 

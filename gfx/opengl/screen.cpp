@@ -2,6 +2,7 @@
 #include "gfx/opengl/screen.h"
 
 #include "gfx/opengl/gl.h"
+#include "gfx/screen.h"
 
 namespace qel {
 namespace gfx {
@@ -15,7 +16,7 @@ void set_viewport(int x, int y, int w, int h, int target_h)
 void set_scissor(int x, int y, int w, int h, int target_h)
 {
 	glEnable_ptr(GL_SCISSOR_TEST);
-	glScissor_ptr(x, target_h - h - y, w, h);
+	glScissor_ptr(x, internal::clamped(int64_t(target_h) - h - y), w, h);
 }
 
 void disable_scissor()

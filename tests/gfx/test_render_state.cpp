@@ -1,5 +1,7 @@
 // Render states: small read-back cases on real OpenGL, and the states the
 // Direct3D stand-in and OpenGL hold after each call against the tables.
+#include <climits>
+
 #include "drawing_support.h"
 #include "gfx/context.h"
 #include "gfx/opengl/gl.h"
@@ -254,6 +256,35 @@ TEST_F(RenderState, ScissorInLogicalPixelsAndOnTargets)
 			gfx::set_scissor(0, 0, 10, 10);
 			EXPECT_EQ(gl_box(GL_SCISSOR_BOX), (std::vector<GLint>{319, 1060, 20, 20}));
 		}
+		stop();
+	}
+}
+
+// Rectangles whose scaled values, or the back ends' sums of them, leave the
+// int range: each ends at the nearest int.
+struct Far_Scissor { int x, y, w, h; std::vector<GLint> gl_box; std::vector<LONG> rect; };
+const Far_Scissor far_scissors[] = {
+	{0, 0, INT_MAX, INT_MAX, {0, 64 - INT_MAX, INT_MAX, INT_MAX}, {0, 0, INT_MAX, INT_MAX}},
+	{INT_MAX, INT_MAX, INT_MAX, INT_MAX, {INT_MAX, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
+	{INT_MIN, INT_MIN, 10, 10, {INT_MIN, INT_MAX, 10, 10}, {INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10}},
+};
+
+TEST_F(RenderState, ScissorsNearTheIntLimitEndAtTheNearestInt)
+{
+	for (const char *back_end : {"+opengl", "-opengl"}) {
+		start_on(back_end);
+		for (const Far_Scissor &c : far_scissors) {
+			gfx::set_scissor(c.x, c.y, c.w, c.h);
+			if (quarn::opengl) {
+				EXPECT_EQ(gl_box(GL_SCISSOR_BOX), c.gl_box) << c.x << ", " << c.y;
+				EXPECT_EQ(gfx::glGetError_ptr(), GLenum(GL_NO_ERROR)) << c.x << ", " << c.y;
+			}
+			else {
+				const RECT &r = quarn::d3d_device->scissor_rect();
+				EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), c.rect) << c.x << ", " << c.y;
+			}
+		}
+		gfx::unset_scissor();
 		stop();
 	}
 }
