@@ -1,6 +1,5 @@
 #include "qel/core/json.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
