@@ -49,7 +49,7 @@ extern GFX_Context gfx_context;
 // variable is bound to the key.
 bool config_bool(const std::string &path, bool *variable, bool default_value, bool readonly);
 int config_int(const std::string &path, int *variable, int default_value, bool readonly);
-// Module state of the rendering core, each defined once for all its Parts.
+// Module state of the rendering core, each defined once and shared by all its files.
 extern IDirect3D9 *d3d;
 extern D3DPRESENT_PARAMETERS d3d_pp;
 extern bool d3d_in_scene;
