@@ -193,15 +193,25 @@ TEST_F(ModelAnimation, DeletingAModelLeavesAnEntryTakenOver)
 
 TEST_F(ModelAnimation, OddRatesAndEmptySetsNeverDivideByZero)
 {
-	for (int ticks_per_second : {0, -5, 1, 4800}) {
+	// Rates below 1 tick as 1 (1000 ms a tick); above 1000 as 1000 (1 ms a
+	// tick, so the 30 ms set ends in the second update and the clock goes on
+	// from 2 ms: 2 + 68 * 16 = 1090 ms, tick 1090 of the 30).
+	struct Case {
+		int ticks_per_second;
+		int frame;
+		int calls;
+	};
+	for (const Case &c : {Case{0, 1, 0}, Case{-5, 1, 0}, Case{1, 1, 0}, Case{4800, 1090 % 30, 1}}) {
+		const int ticks_per_second = c.ticks_per_second;
 		SCOPED_TRACE(ticks_per_second);
 		std::unique_ptr<Model> model(clocked_model("m", 30));
 		model->instance->ticks_per_second = ticks_per_second;
 		int calls = 0;
 		model->set_animation("S", count_call, &calls);
 		model->start();
-		update(3);
-		EXPECT_GE(model->get_current_frame(), 0);
+		update(70);
+		EXPECT_EQ(model->get_current_frame(), c.frame);
+		EXPECT_EQ(calls, c.calls);
 
 		std::unique_ptr<Model> skinned = test::read_model(dir, test::skinned_model);
 		skinned->instance->ticks_per_second = ticks_per_second;

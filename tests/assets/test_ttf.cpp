@@ -180,24 +180,29 @@ TEST_F(TTFTest, CodePointsAboveTheBasicPlaneHaveTheirOwnGlyph)
 {
 	start_with_fonts("+opengl");
 	TTF *f = font(12, 256);
+	auto rendered_width = [f](unsigned int c) {
+		SDL_Surface *s = TTF_RenderGlyph32_Blended(f->ttf_font, c, qel::quarn::white);
+		int w = s ? s->w : 0;
+		SDL_FreeSurface(s);
+		return w;
+	};
+	// One whose width differs from the glyph of its lower 16 bits, so a
+	// glyph of the truncated code point would show.
 	unsigned int astral = 0;
+	int width = 0;
 	for (unsigned int c = 0x10000; c < 0x20000 && !astral; c++) {
-		if (TTF_GlyphIsProvided32(f->ttf_font, c) && !TTF_GlyphIsProvided32(f->ttf_font, c & 0xFFFF)) {
-			astral = c;
+		if (TTF_GlyphIsProvided32(f->ttf_font, c)) {
+			int w = rendered_width(c);
+			if (w > 0 && w != rendered_width(c & 0xFFFF)) {
+				astral = c;
+				width = w;
+			}
 		}
 	}
 	ASSERT_NE(astral, 0u);
-	int advance = 0, low_advance = 0, minx, maxx, miny, maxy;
-	TTF_GlyphMetrics32(f->ttf_font, astral, &minx, &maxx, &miny, &maxy, &advance);
 	ASSERT_TRUE(f->cache_glyphs(qel::util::utf8_char_to_string(astral)));
-	SDL_Surface *own = TTF_RenderGlyph32_Blended(f->ttf_font, astral, qel::quarn::white);
-	SDL_Surface *low = TTF_RenderGlyph32_Blended(f->ttf_font, astral & 0xFFFF, qel::quarn::white);
-	ASSERT_NE(own, nullptr);
-	EXPECT_EQ(f->glyphs.at(astral)->w, own->w);
-	(void)low_advance;
-	EXPECT_TRUE(!low || low->w != own->w || advance > 0);
-	SDL_FreeSurface(own);
-	SDL_FreeSurface(low);
+	EXPECT_EQ(f->glyphs.at(astral)->w, width);
+	EXPECT_EQ(f->glyphs.count(astral & 0xFFFF), 0u);
 }
 
 TEST_F(TTFTest, ARawReadFontReadsFromItsOwnStream)
