@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "audio/context.h"
 #include "audio/mixer.h"
@@ -44,18 +45,27 @@ Sample::Sample(std::string name, bool from_filesystem) :
 		return;
 	}
 
-	spec = new SDL_AudioSpec();
+	// The stream is closed and the spec freed whatever throws.
+	std::unique_ptr<SDL_AudioSpec> decoded_spec;
 	char message[decoder_message_size] = "";
-	char *decoded = ogg ? decode_vorbis(file, message, spec) : decode_flac(file, message, spec);
+	char *decoded;
+	try {
+		decoded_spec.reset(new SDL_AudioSpec());
+		decoded = ogg ? decode_vorbis(file, message, decoded_spec.get()) :
+			decode_flac(file, message, decoded_spec.get());
+	}
+	catch (...) {
+		close_stream(file);
+		throw;
+	}
 	close_stream(file);
 	if (!decoded) {
-		delete spec;
-		spec = nullptr;
 		if (flac) {
 			util::debugmsg(std::string(message));
 		}
 		throw util::Error(message);
 	}
+	spec = decoded_spec.release();
 	data = reinterpret_cast<Uint8 *>(decoded);
 	length = spec->size / spec->channels / (SDL_AUDIO_BITSIZE(spec->format) / 8);
 }

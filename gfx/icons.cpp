@@ -3,6 +3,7 @@
 #include "gfx/icons.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "gfx/context.h"
@@ -33,10 +34,8 @@ unsigned char *read_icon(int n, util::Size<int> &size)
 SDL_Surface *make_icon(int n)
 {
 	util::Size<int> size;
-	unsigned char *pixels = read_icon(n, size);
-	SDL_Surface *icon = internal::win_create_icon(gfx_context.hwnd, pixels, size, 0, 0, false);
-	delete[] pixels;
-	return icon;
+	std::unique_ptr<unsigned char[]> pixels(read_icon(n, size));
+	return internal::win_create_icon(gfx_context.hwnd, pixels.get(), size, 0, 0, false);
 }
 
 int taskbar_height()

@@ -1,6 +1,7 @@
 #include "allocations.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -9,6 +10,7 @@ namespace {
 std::atomic<bool> watching(false);
 std::atomic<size_t> largest_block(0);
 std::atomic<size_t> refused_from(SIZE_MAX);
+std::atomic<long> grants_left(LONG_MAX);
 std::atomic<long> blocks(0);
 
 void *allocate(size_t size)
@@ -17,7 +19,8 @@ void *allocate(size_t size)
 		size_t seen = largest_block.load(std::memory_order_relaxed);
 		while (size > seen && !largest_block.compare_exchange_weak(seen, size)) {
 		}
-		if (size >= refused_from.load(std::memory_order_relaxed)) {
+		if (size >= refused_from.load(std::memory_order_relaxed) ||
+				grants_left.fetch_sub(1, std::memory_order_relaxed) <= 0) {
 			throw std::bad_alloc();
 		}
 	}
@@ -62,10 +65,11 @@ void operator delete[](void *block, const std::nothrow_t &) noexcept { release(b
 
 namespace test {
 
-Allocation_Watch::Allocation_Watch(size_t refuse_from)
+Allocation_Watch::Allocation_Watch(size_t refuse_from, long granted)
 {
 	largest_block = 0;
 	refused_from = refuse_from;
+	grants_left = granted;
 	watching = true;
 }
 
@@ -73,6 +77,7 @@ Allocation_Watch::~Allocation_Watch()
 {
 	watching = false;
 	refused_from = SIZE_MAX;
+	grants_left = LONG_MAX;
 }
 
 size_t Allocation_Watch::largest() const

@@ -163,6 +163,43 @@ TEST_F(Samples, WavThatRunsOutOfMemoryFreesWhatItHeld)
 	EXPECT_EQ(sample.get_length(), 100000u);
 }
 
+TEST_F(Samples, OggAndFlacThatRunOutOfMemoryLeaveNothingBehind)
+{
+	// Each block the load asks for is refused in turn, with all after it:
+	// the first is the spec, with the stream open; in an empty FLAC the
+	// only one after it is the decoded data.
+	std::vector<Sint16> tone = test::to_s16(test::sine(440, 44100, 1000, 1));
+	const std::string paths[] = {
+		file("tone.ogg", ogg_22050()),
+		file("tone.flac", test::make_flac(44100, 1, test::to_s32(tone))),
+		file("empty.flac", test::make_flac(44100, 1, {})),
+	};
+	for (const std::string &path : paths) {
+		SCOPED_TRACE(path);
+		for (long granted = 0;; granted++) {
+			const int sdl_blocks = SDL_GetNumAllocations();
+			const long blocks = test::live_blocks();
+			std::string name = path;
+			bool refused = false;
+			{
+				test::Allocation_Watch watch(SIZE_MAX, granted);
+				try {
+					Sample sample(std::move(name), true);
+				}
+				catch (std::bad_alloc &) {
+					refused = true;
+				}
+			}
+			ASSERT_EQ(test::live_blocks(), blocks) << granted;
+			ASSERT_EQ(SDL_GetNumAllocations(), sdl_blocks) << granted;
+			if (!refused) {
+				break;
+			}
+		}
+	}
+	EXPECT_EQ(Sample(paths[2], true).get_length(), 0u);
+}
+
 TEST_F(Samples, DataFilesComeFromAudioSamples)
 {
 	std::vector<Sint16> tone = test::to_s16(test::sine(440, 44100, 1000, 1));

@@ -1,8 +1,44 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "gfx/icons.h"
+#include "images_support.h"
 
 using namespace qel;
+
+namespace {
+
+// SDL's own allocator, refusing every block from a size on.
+SDL_malloc_func sdl_malloc;
+SDL_calloc_func sdl_calloc;
+SDL_realloc_func sdl_realloc;
+SDL_free_func sdl_free;
+size_t refuse_from = SIZE_MAX;
+int refused = 0;
+
+bool refuse(size_t size)
+{
+	refused += size >= refuse_from;
+	return size >= refuse_from;
+}
+
+void *refusing_malloc(size_t size)
+{
+	return refuse(size) ? nullptr : sdl_malloc(size);
+}
+
+void *refusing_calloc(size_t count, size_t size)
+{
+	return count && refuse(count * size) ? nullptr : sdl_calloc(count, size);
+}
+
+void *refusing_realloc(void *block, size_t size)
+{
+	return refuse(size) ? nullptr : sdl_realloc(block, size);
+}
+
+} // namespace
 
 TEST(Icons, BigIconSizeFollowsTheTaskBar)
 {
@@ -37,4 +73,20 @@ TEST(Icons, PixelsBecomeATopRowFirstIconThatIsOpaqueOrTransparent)
 	EXPECT_EQ(at(0, 1), (std::vector<int>{0, 0, 0, 0}));
 	EXPECT_EQ(at(1, 1), (std::vector<int>{128, 0, 0, 255}));
 	SDL_FreeSurface(icon);
+}
+
+TEST(Icons, AnIconWithoutMemoryForItsSurfaceFreesItsPixels)
+{
+	const int side = 16;
+	test::Served_Data data({{"gfx/images/misc/icon16.png",
+		test::png_file({side, side, test::Pixels(size_t(side) * side * 4, 255)})}});
+	SDL_GetMemoryFunctions(&sdl_malloc, &sdl_calloc, &sdl_realloc, &sdl_free);
+	SDL_SetMemoryFunctions(refusing_malloc, refusing_calloc, refusing_realloc, sdl_free);
+	// Only the surface's pixels are that large.
+	refuse_from = size_t(side) * side * 4;
+	gfx::internal::set_window_icon();
+	refuse_from = SIZE_MAX;
+	SDL_SetMemoryFunctions(sdl_malloc, sdl_calloc, sdl_realloc, sdl_free);
+	EXPECT_GT(refused, 0);
+	gfx::internal::destroy_window_icons();
 }
