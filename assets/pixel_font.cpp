@@ -69,12 +69,12 @@ Pixel_Font::Pixel_Font(const std::string &name)
 	unsigned char *read_back = nullptr;
 	try {
 		height = read_size(read_text(folder + "info.ini"));
-		max_glyph_width = 2 * height;
 		util::Size<int> image_size = image->size;
 		long long wide = 6LL * height + 12, high = (long long)height + 4;
 		if (wide <= 0 || high <= 0 || image_size.w < wide || image_size.h < high) {
 			throw util::LoadError(folder + "font.tga: no whole glyph cell at size " + std::to_string(height));
 		}
+		max_glyph_width = 2 * height;
 		int cell_w = int(wide), cell_h = int(high);
 		int per_row = image_size.w / cell_w;
 

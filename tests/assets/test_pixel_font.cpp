@@ -139,8 +139,12 @@ TEST_F(PixelFontTest, AFontWithoutAWholeCellIsRefused)
 	for (auto &m : folder(picture(300, 11), "size=8", "a")) {
 		members.push_back({"gfx/fonts/low" + m.name.substr(12), m.bytes});
 	}
+	// Twice the size does not fit an int.
+	for (auto &m : folder(picture(300, 24), "size=1500000000", "a")) {
+		members.push_back({"gfx/fonts/huge" + m.name.substr(12), m.bytes});
+	}
 	serve(members);
-	for (const char *name : {"px", "neg", "low"}) {
+	for (const char *name : {"px", "neg", "low", "huge"}) {
 		EXPECT_THROW(Pixel_Font font(name), qel::util::LoadError) << name;
 	}
 	EXPECT_THROW(Pixel_Font font("none"), qel::util::Error);
