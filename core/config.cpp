@@ -28,12 +28,12 @@ util::JSON *read_engine_file()
 void merge_user_file(Node *root)
 {
 	// Without a saved-games folder there is no user's copy to look for.
-	std::string dir = util::get_savegames_dir();
-	if (dir.empty()) {
+	std::string path = internal::user_file_path();
+	if (path.empty()) {
 		return;
 	}
 	try {
-		util::JSON user(dir + "/quarn5.json", true);
+		util::JSON user(path, true);
 		root->merge(user.get_root(), nullptr);
 	}
 	catch (util::Error &) {
@@ -50,6 +50,20 @@ void read_colour(Node *root, const std::string &name, SDL_Color *c, SDL_Color de
 }
 
 } // namespace
+
+namespace internal {
+
+std::string user_file_path()
+{
+	std::string dir = util::get_savegames_dir();
+	if (dir.empty()) {
+		return "";
+	}
+	// Without a game name the folder already ends in its separator.
+	return dir + (dir.back() == '/' ? "" : "/") + "quarn5.json";
+}
+
+} // namespace internal
 
 void read_configuration()
 {

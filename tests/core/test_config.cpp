@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/core/config.h"
 #include "qel/core/folders.h"
 #include "qel/core/json.h"
 #include "qel/core/quarn.h"
@@ -304,6 +305,17 @@ TEST_F(Config, WithoutASavedGamesFolderNothingIsReadOrMade)
 	start();
 	EXPECT_EQ(quarn::logic_rate, 60);
 	EXPECT_FALSE(test::file_exists(home / "profile/Saved Games"));
+}
+
+TEST_F(Config, WithoutAGameNameTheUsersFileLiesInTheSavedGamesFolderItself)
+{
+	EXPECT_EQ(quarn::internal::user_file_path(), home / "profile/Saved Games/Config Test/quarn5.json");
+	quarn::game_name = "";
+	EXPECT_EQ(quarn::internal::user_file_path(), home / "profile/Saved Games/quarn5.json");
+	util::mkdir(home / "profile/Saved Games");
+	test::write_file(home / "profile/Saved Games/quarn5.json", R"({"quarn": {"misc": {"logic_rate": 30}}})");
+	start();
+	EXPECT_EQ(quarn::logic_rate, 30);
 }
 
 TEST_F(Config, EarlyErrorLevelIsTheDefault)

@@ -1,6 +1,8 @@
 #ifndef QEL_CORE_CONFIG_H
 #define QEL_CORE_CONFIG_H
 
+#include <string>
+
 namespace qel {
 namespace quarn {
 
@@ -9,6 +11,12 @@ namespace quarn {
 // merged document quarn_json, adding every missing key with its default.
 // Missing or broken files are passed over silently.
 void read_configuration();
+
+namespace internal {
+// Where the user's copy lies, in the saved-games folder (which this
+// creates); empty without that folder.
+std::string user_file_path();
+} // namespace internal
 
 } // namespace quarn
 } // namespace qel
