@@ -2,6 +2,7 @@
 // sprites of a folder while callbacks destroy and create sprites.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "assets_fixture.h"
@@ -229,6 +230,24 @@ TEST_F(Sprites, RandomStartsLoopingAndSync)
 	EXPECT_EQ(sprite.get_current_image(), sprite.get_image(2)) << "held on the last frame";
 	sprite.get_animation("walk")->looping = true;
 	EXPECT_EQ(sprite.get_current_image(), sprite.get_image(0));
+}
+
+// Sprites come from blocks of one size; a derived class larger than a block
+// still gets room for all of it.
+TEST_F(Sprites, ADerivedSpriteLargerThanTheBlocksGetsAllItsRoom)
+{
+	struct Tagged : Sprite {
+		Tagged() : Sprite("a") {}
+		char tag[512];
+	};
+	std::unique_ptr<Tagged> tagged(new Tagged);
+	std::unique_ptr<Sprite> next(new Sprite("a"));
+	std::memset(tagged->tag, 7, sizeof tagged->tag);
+	Sprite::update_all();
+	EXPECT_EQ(tagged->get_elapsed(), 16u);
+	EXPECT_EQ(next->get_elapsed(), 16u);
+	EXPECT_EQ(next->get_animation(), "walk");
+	EXPECT_EQ(tagged->tag[sizeof tagged->tag - 1], 7);
 }
 
 // The walk goes on with the next sprite, skipping nobody, whichever

@@ -1,6 +1,7 @@
 #ifndef QEL_ASSETS_SPRITE_H
 #define QEL_ASSETS_SPRITE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +29,8 @@ public:
 		~Animation();
 		Animation(const Animation &) = delete;
 		Animation &operator=(const Animation &) = delete;
+		static void *operator new(size_t size);
+		static void operator delete(void *block, size_t size);
 
 		Image *parent_image = nullptr;
 		std::vector<Image *> frames;
@@ -40,6 +43,9 @@ public:
 	};
 
 	struct Instance {
+		static void *operator new(size_t size);
+		static void operator delete(void *block, size_t size);
+
 		bool started = false;
 		unsigned int elapsed = 0;
 		// The animation current_animation names, or null: looked up once
@@ -69,6 +75,11 @@ public:
 	~Sprite();
 	Sprite(const Sprite &) = delete;
 	Sprite &operator=(const Sprite &) = delete;
+	// A sprite, its instance and its animations come from one pool of
+	// cache-line blocks in the order they are made, so the records of
+	// sprites made in a row lie in a row for the walks over them.
+	static void *operator new(size_t size);
+	static void operator delete(void *block, size_t size);
 
 	static void static_start();
 	static void update_all();
