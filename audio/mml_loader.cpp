@@ -305,10 +305,11 @@ void Loader::track_command(Track_State &track, const std::string &t, const char 
 	const int position_now = static_cast<int>(track.position);
 	switch (c) {
 	case '<':
-		track.octave = std::min(track.octave + 1, 11);
+		// "o" may have set any int: the step never overflows.
+		track.octave = std::min(track.octave, 10) + 1;
 		return;
 	case '>':
-		track.octave = std::max(track.octave - 1, 0);
+		track.octave = std::max(track.octave, 1) - 1;
 		return;
 	case 'o':
 		track.octave = number_at(t, 1);

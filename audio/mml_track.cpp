@@ -334,10 +334,11 @@ std::string MML::Track::next_note(const char *from, int *at)
 		}
 		auto is = [&t](const char *prefix) { return t.compare(0, strlen(prefix), prefix) == 0; };
 		if (c == '<') {
-			octave = std::min(octave + 1, 11);
+			// "o" may have set any int: the step never overflows.
+			octave = std::min(octave, 10) + 1;
 		}
 		else if (c == '>') {
-			octave = std::max(octave - 1, 0);
+			octave = std::max(octave, 1) - 1;
 		}
 		else if (c == 'o') {
 			octave = number_at(t, 1);

@@ -229,6 +229,9 @@ TEST_F(MMLLoader, TablesInForcePerNoteAndTheBasePitch)
 	EXPECT_EQ(read("@PN0 = c-3 b+4 c12\nA o12 b+\n").absolute_pitch[0],
 		(std::vector<float>{note_pitches[11][10], note_pitches[0][3], note_pitches[11][4],
 			note_pitches[0][10]}));
+	// An octave step from the ends of the int range stays inside the octaves.
+	EXPECT_EQ(read("@PA0 = 1\nA o2147483647 < c\n").absolute_pitch[0][0], note_pitches[0][10]);
+	EXPECT_EQ(read("@PA0 = 1\nA o-2147483648 > c\n").absolute_pitch[0][0], note_pitches[0][0]);
 }
 
 TEST_F(MMLLoader, SampleTriggersAndTails)
@@ -306,6 +309,7 @@ TEST_F(MMLLoader, BadNumbersLoadOrFailCleanly)
 		{"A l0 c\n", true},
 		{"A r-4 c-99999999999\n", true},
 		{"A o-5 c o99 d < > c\n", true},
+		{"A o2147483647 < c o-2147483648 > d\n", true},
 		{"@VAS0 = 1\nA @VAS-1 c @VAS-1 @VAS99 d @VAS99 @VO-1 e @VO-1 @D-4 f @D-4\n", true},
 		{"@PA0 = 1 2\n@PR0 = 3\nA @PA-3 c @PA-3 @PR99 d @PR-1 e @PR-1\n", true},
 		{"@S0 {" + kick + "}\nA @S-2 c @S99 d @S99 @S0 e\n", true},
