@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assets/text_codes.h"
+#include "core/libutil.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"
 #include "qel/core/strings.h"

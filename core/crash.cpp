@@ -11,6 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/crash.h"
+#include "core/folders.h"
+#include "core/util.h"
 #include "qel/core/folders.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"

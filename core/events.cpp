@@ -2,6 +2,7 @@
 // engine's own rules and reach the top screen; the screen stack's tick.
 #include <algorithm>
 
+#include "core/events.h"
 #include "gfx/context.h"
 #include "gfx/screen.h"
 #include "qel/core/quarn.h"

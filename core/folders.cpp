@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "core/crash.h"
+#include "core/folders.h"
 #include "qel/core/crash.h"
 #include "qel/core/quarn.h"
 #include "win32/shell_folders.h"

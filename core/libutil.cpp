@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "core/libutil.h"
+#include "core/util.h"
 #include "gfx/context.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"

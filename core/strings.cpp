@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "core/util.h"
 #include "win32/locale.h"
 
 namespace qel {

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/crash.h"
+#include "core/folders.h"
+#include "core/util.h"
 #include "qel/core/crash.h"
 #include "qel/core/folders.h"
 #include "qel/core/mt19937ar.h"

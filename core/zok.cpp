@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "core/libutil.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"
 #include "qel/core/quarn.h"

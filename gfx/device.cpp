@@ -117,7 +117,7 @@ void recreate_work_image()
 	// Its texture and depth buffer are made when a transition first uses it.
 	bool depth = Image::create_depth_buffer;
 	Image::create_depth_buffer = true;
-	gfx_context.work_image = new Image(util::Size<int>{work_image_size, work_image_size}, First_Use());
+	gfx_context.work_image = new Image(util::Size<int>{work_image_size, work_image_size}, Image::First_Use());
 	Image::create_depth_buffer = depth;
 }
 

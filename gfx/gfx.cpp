@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include "core/libutil.h"
 #include "gfx/context.h"
 #include "gfx/d3d9/gfx.h"
 #include "gfx/d3d9/window.h"

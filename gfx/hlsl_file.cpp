@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/libutil.h"
 #include "qel/core/error.h"
 #include "qel/core/libutil.h"
 #include "qel/core/util.h"

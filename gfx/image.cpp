@@ -198,7 +198,7 @@ Image::Image(util::Size<int> size) : size(size), flipped(false)
 	internal_data->alpha_present = true;
 }
 
-Image::Image(util::Size<int> size, const internal::First_Use &) : size(size), flipped(false)
+Image::Image(util::Size<int> size, const First_Use &) : size(size), flipped(false)
 {
 	internal::image_bytes(size);
 	internal_data = new Internal();

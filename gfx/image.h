@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "qel/core/types.h"
+#include "qel/gfx/image.h"
 
 namespace qel {
 namespace gfx {
@@ -13,10 +14,11 @@ namespace internal {
 // one beyond what the readers accept.
 size_t image_bytes(util::Size<int> size);
 
-// The tag of render targets made at their first use.
-struct First_Use {};
-
 } // namespace internal
+
+// The tag of render targets made at their first use.
+struct Image::First_Use {};
+
 } // namespace gfx
 } // namespace qel
 

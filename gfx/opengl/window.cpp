@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/util.h"
 #include "gfx/context.h"
 #include "gfx/opengl/gl.h"
 #include "gfx/opengl/present.h"

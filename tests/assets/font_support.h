@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/libutil.h"
 #include "qel/core/libutil.h"
 #include "test_support.h"
 #include "zok_writer.h"

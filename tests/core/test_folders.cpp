@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/folders.h"
 #include "qel/core/folders.h"
 #include "qel/core/quarn.h"
 #include "test_support.h"

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "core/libutil.h"
 #include "qel/core/error.h"
 #include "qel/core/folders.h"
 #include "qel/core/libutil.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/util.h"
 #include "qel/core/folders.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/libutil.h"
 #include "harness.h"
 #include "qel/core/error.h"
 #include "qel/core/folders.h"

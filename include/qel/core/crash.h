@@ -10,14 +10,6 @@ namespace util {
 void start_crashdumps();
 void end_crashdumps();
 
-namespace internal {
-
-// Prepares the dump path and the handler's texts again: the folder, the
-// game name or the log file changed.
-void update_crashdump_path();
-
-} // namespace internal
-
 } // namespace util
 } // namespace qel
 

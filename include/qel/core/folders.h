@@ -26,16 +26,6 @@ void set_appdata_dir(const std::string &path, bool create);
 // One directory level; an existing one is fine.
 void mkdir(const std::string &path);
 
-namespace internal {
-
-void forget_appdata_dir();
-// The application-data folder as get_appdata_dir names it, created or not.
-std::string appdata_dir(bool create);
-// A name that can stand as one folder: not empty, ".", ".." and no separator.
-bool is_single_folder_name(const std::string &name);
-
-} // namespace internal
-
 } // namespace util
 } // namespace qel
 

@@ -55,11 +55,6 @@ void push_event(Cairn_Event event);
 // False, doing nothing, while quitting or waiting for a fullscreen change.
 bool update();
 
-namespace internal {
-// An engine event handled as if it had come from SDL.
-Cairn_Event *handle_cairn_event(Cairn_Event *event);
-} // namespace internal
-
 // Command line, set by the program before start-up.
 extern int argc;
 extern char **argv;

@@ -18,12 +18,6 @@ class IDirect3DSurface9;
 namespace qel {
 namespace gfx {
 
-namespace internal {
-// Marks the engine's render targets that wait for their first use; defined
-// beside the engine's sources.
-struct First_Use;
-} // namespace internal
-
 // The unit of 2D drawing: a texture on the current back end and its size.
 // Pixels are 4 bytes (red, green, blue, alpha), rows bottom-up, colour
 // premultiplied by alpha; positions given to images count y from the top.
@@ -94,8 +88,10 @@ public:
 	// A render target cleared to transparent black.
 	explicit Image(util::Size<int> size);
 	// A render target whose texture objects are made, transparent black,
-	// when it is first drawn into, drawn or read (the engine's work image).
-	Image(util::Size<int> size, const internal::First_Use &);
+	// when it is first drawn into, drawn or read: the engine's work image,
+	// made with a tag defined beside the engine's sources.
+	struct First_Use;
+	Image(util::Size<int> size, const First_Use &);
 	// A render target with the caller's pixels (which stay the caller's);
 	// with null pixels its contents are undefined.
 	Image(util::Size<int> size, unsigned char *pixels);
