@@ -1,11 +1,12 @@
-# cmake --install puts the public headers, the module libraries and a
+# cmake --install puts the public headers, the layer libraries and a
 # package configuration in place: a game says find_package(qel) and links
-# qel::qel, which brings SDL2 and the other dependencies with it.
+# qel::qel (or one layer, such as qel::core), which brings SDL2 and the other
+# dependencies with it.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(DIRECTORY include/qel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS ${QEL_MODULES} qel EXPORT qelTargets
+install(TARGETS ${QEL_LAYERS} qel EXPORT qelTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 set(QEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qel)
 install(EXPORT qelTargets NAMESPACE qel:: DESTINATION ${QEL_CMAKE_DIR})

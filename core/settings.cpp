@@ -2,8 +2,6 @@
 // them, except error_level.
 #include "qel/core/quarn.h"
 
-#include "qel/ui/cairn_event.h"
-
 namespace qel {
 namespace quarn {
 
@@ -66,7 +64,6 @@ audio::MML *music = nullptr;
 std::vector<gui::GUI *> guis;
 Cairn_Event *cairn_event = nullptr;
 input::Focus_Event *focus_event = nullptr;
-std::vector<Cairn_Event> pushed_events;
 
 int timer_event_id = 0;
 bool quitting = false, waiting_for_fullscreen_change = false;

@@ -38,6 +38,14 @@ const int max_screenshots = 1000000;
 void (*black_bars_callback)(Black_Bar_Type, int, int, int, int) = nullptr;
 Uint32 fps_start = 0;
 float screen_shake_amount = 0.0f;
+void (*gui_pre_draw_hook)(gui::GUI *) = nullptr;
+
+void pre_draw(gui::GUI *g)
+{
+	if (gui_pre_draw_hook) {
+		gui_pre_draw_hook(g);
+	}
+}
 
 void clear_target(SDL_Color colour)
 {
@@ -234,6 +242,11 @@ int get_fps()
 	return fps;
 }
 
+void set_gui_pre_draw_hook(void (*hook)(gui::GUI *gui))
+{
+	gui_pre_draw_hook = hook;
+}
+
 } // namespace internal
 
 void clear(SDL_Color colour)
@@ -300,7 +313,7 @@ void draw_guis()
 	}
 	gui::GUI *top = guis.back();
 	if (top && top->is_fullscreen()) {
-		top->pre_draw();
+		pre_draw(top);
 		top->draw_back();
 		top->draw();
 		top->draw_fore();
@@ -311,7 +324,7 @@ void draw_guis()
 	auto at = [&guis](size_t i) { return i < guis.size() ? guis[i] : nullptr; };
 	for (size_t i = 0; i < guis.size(); i++) {
 		if (at(i)) {
-			at(i)->pre_draw();
+			pre_draw(at(i));
 		}
 		if (at(i)) {
 			at(i)->draw_back();

@@ -9,6 +9,7 @@
 #include "qel/core/types.h"
 
 namespace qel {
+namespace gui { class GUI; }
 namespace gfx {
 namespace internal {
 
@@ -21,6 +22,9 @@ std::vector<std::string> restart_arguments(int argc, char **argv, util::Size<int
 // One frame counted at that time; the rate is measured over 101 frames.
 void count_frame(Uint32 now);
 int get_fps();
+// Starts a screen's transition clock before it first draws; set by the GUI
+// module, which lies above the rendering core.
+void set_gui_pre_draw_hook(void (*hook)(gui::GUI *gui));
 
 } // namespace internal
 } // namespace gfx

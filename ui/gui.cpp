@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "gfx/context.h"
+#include "gfx/present.h"
 #include "gfx/screen.h"
 #include "qel/audio/mml.h"
 #include "qel/core/quarn.h"
@@ -38,13 +39,19 @@ void resize_guis(util::Size<int> size)
 	}
 }
 
+void pre_draw_screen(GUI *g)
+{
+	g->pre_draw();
+}
+
 } // namespace
 
 namespace internal {
 
-void install_resize_hook()
+void install_hooks()
 {
 	gfx::internal::set_gui_resize_hook(resize_guis);
+	gfx::internal::set_gui_pre_draw_hook(pre_draw_screen);
 }
 
 } // namespace internal

@@ -5,8 +5,9 @@ namespace qel {
 namespace gui {
 namespace internal {
 
-// Lets the rendering core lay the screens out for a new screen size.
-void install_resize_hook();
+// Lets the rendering core lay the screens out for a new screen size and
+// start their transition clocks before they first draw.
+void install_hooks();
 
 } // namespace internal
 } // namespace gui

@@ -181,7 +181,7 @@ bool start()
 	num_joysticks = 0;
 	scanned_ids.clear();
 	mouse_button_repeats.clear();
-	gui::internal::install_resize_hook();
+	gui::internal::install_hooks();
 	scan_controllers();
 	return true;
 }

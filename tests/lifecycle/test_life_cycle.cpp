@@ -1,6 +1,7 @@
-// The engine module's chains, linked with the core library alone: recording
-// stand-ins take the place of the other modules' start and end hooks and of
-// the objects the engine module makes at start (the widget sound, the events).
+// The engine module's chains, linked with the engine and core libraries
+// alone: recording stand-ins take the place of the other layers' start and
+// end hooks and of the objects the engine module makes at start (the widget
+// sound, the events and their queue).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,6 +90,7 @@ void GUI::transition_in_done() {}
 
 Cairn_Event::Cairn_Event() : type(CAIRN_UNKNOWN) {}
 Cairn_Event::~Cairn_Event() {}
+std::vector<Cairn_Event> qel::quarn::pushed_events;
 
 namespace {
 

@@ -1,6 +1,7 @@
+// The engine module's life cycle: the start and end chains that call each
+// module in turn, and what a run of the engine makes and frees itself.
 #include "qel/core/quarn.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #include "qel/audio/audio.h"
@@ -19,8 +20,6 @@ namespace qel {
 namespace quarn {
 
 namespace {
-
-std::atomic<bool> exit_requested(false);
 
 const Uint32 default_sdl_flags = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO |
 	SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER;
@@ -72,34 +71,7 @@ void delete_archive()
 	zok = nullptr;
 }
 
-std::vector<std::string> argument_strings;
-std::vector<char *> argument_pointers;
-
-Uint32 (*tick_function)() = SDL_GetTicks;
-
 } // namespace
-
-Uint32 get_ticks()
-{
-	return tick_function();
-}
-
-void set_tick_function(Uint32 (*ticks)())
-{
-	tick_function = ticks ? ticks : SDL_GetTicks;
-}
-
-void set_arguments(const std::vector<std::string> &args)
-{
-	argument_strings = args;
-	argument_pointers.clear();
-	for (std::string &a : argument_strings) {
-		argument_pointers.push_back(&a[0]);
-	}
-	argument_pointers.push_back(nullptr);
-	argc = static_cast<int>(argument_strings.size());
-	argv = argument_pointers.data();
-}
 
 bool static_start(int sdl_flags)
 {
@@ -234,22 +206,6 @@ void static_end_all()
 	gfx::static_end();
 	SDL_Quit();
 	util::static_end();
-}
-
-void request_exit()
-{
-	if (!exit_requested.exchange(true)) {
-		SDL_Event quit = {};
-		quit.type = SDL_QUIT;
-		SDL_PushEvent(&quit);
-	}
-}
-
-void exit_if_requested()
-{
-	if (exit_requested) {
-		exit(0);
-	}
 }
 
 } // namespace quarn

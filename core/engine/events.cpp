@@ -2,7 +2,7 @@
 // engine's own rules and reach the top screen; the screen stack's tick.
 #include <algorithm>
 
-#include "core/events.h"
+#include "core/engine/events.h"
 #include "gfx/context.h"
 #include "gfx/screen.h"
 #include "qel/core/quarn.h"
@@ -246,11 +246,6 @@ Cairn_Event *pop_pushed_event()
 	*cairn_event = pushed_events.front();
 	pushed_events.erase(pushed_events.begin());
 	return real_handle_cairn_event(cairn_event);
-}
-
-void push_event(Cairn_Event event)
-{
-	pushed_events.push_back(event);
 }
 
 namespace internal {

@@ -1,5 +1,5 @@
-#ifndef QEL_CORE_EVENTS_PRIVATE_H
-#define QEL_CORE_EVENTS_PRIVATE_H
+#ifndef QEL_CORE_ENGINE_EVENTS_H
+#define QEL_CORE_ENGINE_EVENTS_H
 
 class Cairn_Event;
 
