@@ -5,6 +5,8 @@
 #include "qel/core/json.h"
 #include "qel/core/quarn.h"
 
+#include "core/config.h"
+
 namespace qel {
 namespace quarn {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "qel/core/config.h"
 #include "qel/core/folders.h"
 #include "qel/core/json.h"

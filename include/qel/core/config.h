@@ -12,12 +12,6 @@ namespace quarn {
 // Missing or broken files are passed over silently.
 void read_configuration();
 
-namespace internal {
-// Where the user's copy lies, in the saved-games folder (which this
-// creates); empty without that folder.
-std::string user_file_path();
-} // namespace internal
-
 } // namespace quarn
 } // namespace qel
 
