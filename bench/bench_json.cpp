@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -23,9 +24,16 @@ struct Heap_Counts {
 };
 Heap_Counts heap;
 
-void *allocate(size_t size)
+void *allocate(size_t size, size_t alignment = alignof(std::max_align_t))
 {
-	void *block = malloc(size ? size : 1);
+	size = size ? size : 1;
+	void *block = nullptr;
+	if (alignment <= alignof(std::max_align_t)) {
+		block = malloc(size);
+	}
+	else if (posix_memalign(&block, alignment, size) != 0) {
+		block = nullptr;
+	}
 	if (!block) {
 		throw std::bad_alloc();
 	}
@@ -53,6 +61,13 @@ void release(void *block)
 void *operator new(size_t size) { return allocate(size); }
 void operator delete(void *block) noexcept { release(block); }
 void operator delete(void *block, size_t) noexcept { release(block); }
+// The pools behind the engine's records take their chunks this way.
+void *operator new(size_t size, std::align_val_t alignment)
+{
+	return allocate(size, static_cast<size_t>(alignment));
+}
+void operator delete(void *block, std::align_val_t) noexcept { release(block); }
+void operator delete(void *block, size_t, std::align_val_t) noexcept { release(block); }
 
 namespace {
 

@@ -39,6 +39,10 @@ public:
 		~Node();
 		Node(const Node &) = delete;
 		Node &operator=(const Node &) = delete;
+		// Nodes come from a pool of blocks of their size: a document's
+		// nodes lie in a row, and none of them searches the heap's bins.
+		static void *operator new(size_t size);
+		static void operator delete(void *block, size_t size);
 
 		// Paths are member names joined by '>'; "\>" does not cut, and the
 		// walk ends at the first empty piece.
