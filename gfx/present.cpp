@@ -321,7 +321,7 @@ void draw_guis()
 	}
 	// Drawing may add or remove screens: the stack is read again each time;
 	// null entries are skipped.
-	auto at = [&guis](size_t i) { return i < guis.size() ? guis[i] : nullptr; };
+	auto at = [&](size_t i) { return i < guis.size() ? guis[i] : nullptr; };
 	for (size_t i = 0; i < guis.size(); i++) {
 		if (at(i)) {
 			pre_draw(at(i));
