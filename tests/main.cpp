@@ -1,0 +1,59 @@
+// The tests' shared main. A test during which the process ends (engine code
+// calling exit, say) fails the program: ctest sees only the exit status, and
+// status 0 would count a test that never finished as passed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The test running in this process, or empty between tests.
+char running[512];
+pid_t runner_pid;
+
+struct Early_Exit_Check : testing::EmptyTestEventListener {
+	void OnTestStart(const testing::TestInfo &info) override
+	{
+		snprintf(running, sizeof running, "%s.%s", info.test_suite_name(), info.name());
+		runner_pid = getpid();
+	}
+
+	void OnTestEnd(const testing::TestInfo &) override
+	{
+		running[0] = '\0';
+	}
+};
+
+void fail_if_a_test_is_running()
+{
+	// A forked death test's child has a pid of its own, and exits as its
+	// statement says.
+	if (running[0] != '\0' && getpid() == runner_pid) {
+		fflush(stdout);
+		fprintf(stderr, "[  FAILED  ] %s ended the process before the test did\n", running);
+		fflush(stderr);
+		_exit(1);
+	}
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	// A threadsafe death test runs its statement in a new copy of the
+	// program, named by this flag; that copy may exit as it likes.
+	bool death_test_child = false;
+	for (int i = 1; i < argc; i++) {
+		death_test_child |= strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
+	}
+	testing::InitGoogleTest(&argc, argv);
+	if (!death_test_child) {
+		testing::UnitTest::GetInstance()->listeners().Append(new Early_Exit_Check);
+		atexit(fail_if_a_test_is_running);
+	}
+	return RUN_ALL_TESTS();
+}
