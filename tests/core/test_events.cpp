@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/engine/events.h"
+#include "engine/events.h"
 #include "gfx/context.h"
 #include "qel/core/quarn.h"
 #include "qel/ui/cairn6.h"

@@ -1,5 +1,5 @@
-#ifndef QEL_CORE_ENGINE_EVENTS_H
-#define QEL_CORE_ENGINE_EVENTS_H
+#ifndef QEL_ENGINE_EVENTS_H
+#define QEL_ENGINE_EVENTS_H
 
 class Cairn_Event;
 

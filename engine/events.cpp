@@ -2,7 +2,7 @@
 // engine's own rules and reach the top screen; the screen stack's tick.
 #include <algorithm>
 
-#include "core/engine/events.h"
+#include "engine/events.h"
 #include "gfx/context.h"
 #include "gfx/screen.h"
 #include "qel/core/quarn.h"
