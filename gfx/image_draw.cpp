@@ -41,19 +41,30 @@ template <typename Append> void framed(Image *image, Append append)
 	Image *held_image = cache->get_image();
 	bool held_repeat = cache->get_repeat();
 	bool batching = root->batching;
+	// Also when the append throws (a refused count, a failed allocation):
+	// a run left open would take every later draw of the image and draw none.
+	auto close = [&] {
+		cache->end();
+		root->batching = batching;
+		if (held) {
+			if (held_image) {
+				cache->start(held_image, held_repeat);
+			}
+			else {
+				cache->start(held_repeat);
+			}
+		}
+	};
 	cache->start(root, false);
 	root->batching = true;
-	append(cache);
-	cache->end();
-	root->batching = batching;
-	if (held) {
-		if (held_image) {
-			cache->start(held_image, held_repeat);
-		}
-		else {
-			cache->start(held_repeat);
-		}
+	try {
+		append(cache);
 	}
+	catch (...) {
+		close();
+		throw;
+	}
+	close();
 }
 
 util::Point<float> plus(util::Point<int> offset, util::Point<float> source)
@@ -167,10 +178,12 @@ void Image::stretch_region_tinted_repeat(SDL_Color tint, util::Point<float> sour
 	if (rows > INT_MAX / 6 / columns) {
 		throw util::MemoryError("too many tiles in stretch_region_tinted_repeat");
 	}
-	Vertex_Cache::instance()->maybe_resize_cache(6 * rows * columns);
 	SDL_Color colours[4];
 	fill(colours, tint);
 	framed(this, [&](Vertex_Cache *cache) {
+		// Made in the run that takes the tiles, once any run it interrupts
+		// is drawn and emptied, so the room is for the tiles alone.
+		cache->maybe_resize_cache(6 * rows * columns);
 		util::Point<float> from = plus(get_offset(), source);
 		for (int i = 0; i < rows; i++) {
 			float th = float(std::min(sh, dest_size.h - sh * i));

@@ -241,3 +241,51 @@ TEST_F(ImageDraw, TileCountsNearTheIntLimitNeitherWrapNorGrowTheCache)
 		stop();
 	}
 }
+
+TEST_F(ImageDraw, ADrawThatThrowsLeavesNoRunOpenForTheDrawsAfterIt)
+{
+	start_on("+opengl");
+	Image *a = four_colours();
+	Image *b = four_colours();
+	// 2,147,483,646 vertices: a count, but more than the cache can grow to.
+	auto refused = [&] {
+		EXPECT_THROW(a->stretch_region_tinted_repeat(quarn::white, {0, 0}, {2, 1}, {0, 0}, {2 * 357913941, 1}),
+			util::MemoryError);
+	};
+
+	gfx::clear(quarn::black);
+	refused();
+	EXPECT_FALSE(cache->is_started());
+	EXPECT_FALSE(a->batching);
+	a->draw({10, 10});
+	read_back();
+	EXPECT_EQ(area(10, 10, 2, 2), "RG|BW") << "the next draw reaches the screen";
+
+	// Inside another image's batch: the batch goes on, and so do the draws.
+	gfx::clear(quarn::black);
+	b->start_batch();
+	b->draw({20, 20});
+	refused();
+	EXPECT_TRUE(cache->is_started());
+	EXPECT_EQ(cache->get_image(), b);
+	EXPECT_FALSE(a->batching);
+	a->draw({10, 10});
+	b->draw({30, 30});
+	b->end_batch();
+	read_back();
+	EXPECT_EQ(area(10, 10, 2, 2), "RG|BW");
+	EXPECT_EQ(area(20, 20, 2, 2), "RG|BW");
+	EXPECT_EQ(area(30, 30, 2, 2), "RG|BW");
+
+	// The image's own batch, interrupted by an untextured run: its flag stays.
+	a->start_batch();
+	cache->start(false);
+	refused();
+	EXPECT_TRUE(a->batching);
+	EXPECT_TRUE(cache->is_started());
+	EXPECT_EQ(cache->get_image(), nullptr);
+	cache->end();
+	a->end_batch();
+	EXPECT_FALSE(cache->is_started());
+	EXPECT_EQ(gfx::glGetError_ptr(), GLenum(GL_NO_ERROR));
+}
