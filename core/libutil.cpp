@@ -7,7 +7,6 @@
 
 #include "core/libutil.h"
 #include "core/util.h"
-#include "gfx/context.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/zok.h"

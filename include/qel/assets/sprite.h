@@ -16,7 +16,9 @@ class Image;
 
 // A 2D animated image: named animations, each a run of sub-images of one
 // sheet with a duration per frame, and a clock that picks the frame. The
-// sprites of one folder are advanced together once per logic tick.
+// sprites of one folder are advanced together once per logic tick. Like the
+// rest of the engine's objects, sprites belong to the main thread: the pool
+// their records come from is not for two threads at once.
 class Sprite {
 public:
 	typedef void (*Callback)(void *data);

@@ -19,7 +19,9 @@ public:
 
 // A lenient JSON document that keeps every value as its text: strings with
 // their quotes, containers as "[hash]" or "[array]". Typing happens when a
-// caller binds a node to a variable.
+// caller binds a node to a variable. Like the rest of the engine's objects,
+// documents and nodes belong to the main thread: the nodes' pool is not for
+// two threads at once.
 class JSON {
 public:
 	class Node {
