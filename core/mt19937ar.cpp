@@ -1,4 +1,4 @@
-#include "qel/core/mt19937ar.h"
+#include "core/mt19937ar.h"
 
 namespace qel {
 namespace util {
@@ -70,6 +70,15 @@ int rand(int min, int max)
 	int64_t range = static_cast<int64_t>(max) - static_cast<int64_t>(min) + 1;
 	return static_cast<int>(min + static_cast<int64_t>(x * range));
 }
+
+namespace internal {
+
+void forget_seed()
+{
+	mti = n + 1;
+}
+
+} // namespace internal
 
 } // namespace util
 } // namespace qel

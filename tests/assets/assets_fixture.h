@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_state.h"
 #include "gfx/opengl/gl.h"
 #include "qel/assets/sprite.h"
 #include "qel/assets/tilemap.h"
@@ -17,6 +18,9 @@ namespace test {
 // a temporary home that is the current directory; sprites and tile maps
 // start empty, and every image must be gone when the test ends.
 class Assets_Test : public ::testing::Test {
+	test::Engine_State engine_state;
+	Image_Switches image_switches;
+
 protected:
 	void SetUp() override
 	{

@@ -5,6 +5,7 @@
 
 #include "audio/context.h"
 #include "audio/mixer.h"
+#include "audio/mml_loader.h"
 #include "qel/audio/audio.h"
 #include "qel/core/quarn.h"
 
@@ -99,12 +100,18 @@ std::vector<Uint8> Mixer_Capture::next_bytes(int bytes_per_value)
 
 void Audio_Test::SetUp()
 {
+	saved_num_tracks = qel::audio::num_tracks;
+	saved_mml_loops = qel::audio::mml_loops;
+	saved_use_mml_loops = qel::audio::use_mml_loops;
 	ASSERT_TRUE(start_audio());
 }
 
 void Audio_Test::TearDown()
 {
 	stop_audio();
+	qel::audio::num_tracks = saved_num_tracks;
+	qel::audio::mml_loops = saved_mml_loops;
+	qel::audio::use_mml_loops = saved_use_mml_loops;
 }
 
 std::string Audio_Test::ramp_wav(int frames, const std::string &name)

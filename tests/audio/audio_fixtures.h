@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine_state.h"
 #include "qel/audio/sample.h"
 #include "qel/core/json.h"
 #include "sound_files.h"
@@ -46,6 +47,8 @@ public:
 // float, mono, 512 frames), a folder for sound files, and ramps: frame i
 // holds (i + 1) / 4096, exact in every float operation the mixer does.
 class Audio_Test : public testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override;
 	void TearDown() override;
@@ -58,6 +61,12 @@ protected:
 	static std::vector<qel::audio::Sample_Instance *> &playing();
 
 	Temp_Dir dir;
+
+private:
+	// The pass counting of "+mml_loops", which a piece loaded under that
+	// option turns on for every later piece.
+	int saved_num_tracks = 0, saved_mml_loops = 0;
+	bool saved_use_mml_loops = false;
 };
 
 } // namespace test

@@ -8,6 +8,7 @@
 
 #include "allocations.h"
 #include "audio_fixtures.h"
+#include "engine_state.h"
 #include "qel/audio/flac.h"
 #include "qel/audio/vorbis.h"
 #include "qel/core/quarn.h"
@@ -344,6 +345,7 @@ TEST(Flac, RefusesDamagedAndUnsupportedStreams)
 
 TEST(Flac, BytesAfterTheLastFrameAreLoggedAndLeftOut)
 {
+	test::Engine_State engine_state;
 	std::vector<Sint16> tone = test::to_s16(test::sine(440, 44100, 20000, 2, 0.9f));
 	std::string good = test::make_flac(44100, 2, test::to_s32(tone));
 	// "TAG", title, artist, album, year, comment, and genre 255 (none).

@@ -3,6 +3,7 @@
 
 #include "audio/context.h"
 #include "audio_fixtures.h"
+#include "engine_state.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/mml.h"
 #include "qel/audio/sample.h"
@@ -20,9 +21,13 @@ std::string start_log(const std::vector<std::string> &args, bool *started)
 	return capture.stop();
 }
 
+class Device : public testing::Test {
+	test::Engine_State engine_state;
+};
+
 } // namespace
 
-TEST(Device, DefaultsAndOptions)
+TEST_F(Device, DefaultsAndOptions)
 {
 	struct Case { std::vector<std::string> args; int rate; SDL_AudioFormat format; int frames; };
 	Case cases[] = {
@@ -51,7 +56,7 @@ TEST(Device, DefaultsAndOptions)
 	}
 }
 
-TEST(Device, BufferFramesBeyondSixteenBitsAreClampedAndLogged)
+TEST_F(Device, BufferFramesBeyondSixteenBitsAreClampedAndLogged)
 {
 	struct Case { const char *frames; int granted; const char *message; };
 	Case cases[] = {
@@ -80,7 +85,7 @@ TEST(Device, BufferFramesBeyondSixteenBitsAreClampedAndLogged)
 	}
 }
 
-TEST(Device, FailureToOpenLeavesItMuted)
+TEST_F(Device, FailureToOpenLeavesItMuted)
 {
 	qel::quarn::argc = 0;
 	qel::quarn::argv = nullptr;
@@ -98,7 +103,7 @@ TEST(Device, FailureToOpenLeavesItMuted)
 	qel::audio::end();
 }
 
-TEST(Device, EndTwiceAndSamplesThatOutliveIt)
+TEST_F(Device, EndTwiceAndSamplesThatOutliveIt)
 {
 	qel::audio::MML *not_music = reinterpret_cast<qel::audio::MML *>(&audio_context);
 	qel::quarn::music = not_music;
@@ -122,7 +127,7 @@ TEST(Device, EndTwiceAndSamplesThatOutliveIt)
 	SDL_Quit();
 }
 
-TEST(Device, SecondRunPlaysAgain)
+TEST_F(Device, SecondRunPlaysAgain)
 {
 	test::Temp_Dir dir;
 	std::vector<float> values(2 * 100, 0.25f);
@@ -140,7 +145,7 @@ TEST(Device, SecondRunPlaysAgain)
 	}
 }
 
-TEST(Device, MillisecondsAndFrames)
+TEST_F(Device, MillisecondsAndFrames)
 {
 	ASSERT_TRUE(test::start_audio({"+freq", "22050"}));
 	EXPECT_EQ(qel::audio::millis_to_samples(1000), 22050);

@@ -205,6 +205,7 @@ TEST_F(MMLPlayback, MixingAllocatesNothing)
 
 TEST(MMLDevice, PiecesLoadWhenTheDeviceCannotOpen)
 {
+	test::Engine_State engine_state;
 	qel::quarn::argc = 0;
 	qel::quarn::argv = nullptr;
 	qel::quarn::error_level = 0;

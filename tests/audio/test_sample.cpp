@@ -310,6 +310,7 @@ TEST_F(Samples, DestroyingAPlayingSampleStopsItsInstances)
 
 TEST(Muted, NothingLoadsOrPlays)
 {
+	test::Engine_State engine_state;
 	qel::quarn::samplerate = 1234;
 	ASSERT_TRUE(test::start_audio({"+mute"}));
 	EXPECT_TRUE(qel::audio::internal::audio_context.mute);

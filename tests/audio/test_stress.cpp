@@ -14,6 +14,7 @@ using qel::audio::Sample;
 
 TEST(Stress, PlayAndStopWhileMixing)
 {
+	test::Engine_State engine_state;
 	qel::util::JSON::Node *volume = test::configure_sfx_volume(1.0);
 	// Short buffers, so that the callback runs often.
 	ASSERT_TRUE(test::start_audio({"+samples", "64"}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "engine_state.h"
 #include "qel/core/config.h"
 #include "qel/core/folders.h"
 #include "qel/core/json.h"
@@ -112,6 +113,8 @@ int count_leaves(Node *n)
 // A home with a profile folder as the current directory; the data folder
 // is data/ in it (use_cwd), the user's copy under the profile.
 class Config : public testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/folders.h"
+#include "engine_state.h"
 #include "qel/core/folders.h"
 #include "qel/core/quarn.h"
 #include "test_support.h"
@@ -12,6 +13,8 @@ using namespace qel;
 namespace {
 
 class Folders : public testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

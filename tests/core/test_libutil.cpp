@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/libutil.h"
+#include "engine_state.h"
 #include "qel/core/error.h"
 #include "qel/core/folders.h"
 #include "qel/core/libutil.h"
@@ -22,6 +23,8 @@ namespace {
 // A folder of its own under the data folder beside the test program, where
 // the data layer looks when no archive is loaded.
 class BaseData : public ::testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/util.h"
+#include "engine_state.h"
 #include "qel/core/folders.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
@@ -35,9 +36,13 @@ std::string echoed(Level level, int error_level, bool tags, const std::string &g
 	return capture.stop();
 }
 
+class Log : public testing::Test {
+	test::Engine_State engine_state;
+};
+
 } // namespace
 
-TEST(Log, EchoLevelsAndTags)
+TEST_F(Log, EchoLevelsAndTags)
 {
 	struct Case {
 		Level level;
@@ -65,7 +70,7 @@ TEST(Log, EchoLevelsAndTags)
 	}
 }
 
-TEST(Log, StringOverloadsAreVerbatim)
+TEST_F(Log, StringOverloadsAreVerbatim)
 {
 	quarn::error_level = 4;
 	quarn::log_tags = false;
@@ -77,7 +82,7 @@ TEST(Log, StringOverloadsAreVerbatim)
 	EXPECT_EQ(capture.stop(), "50%s done %d %n\n%x\n%%\n%s%s%s\n");
 }
 
-TEST(Log, MessagesAreCutTo4999Characters)
+TEST_F(Log, MessagesAreCutTo4999Characters)
 {
 	quarn::error_level = 1;
 	std::string long_text(6000, 'x');
@@ -100,7 +105,7 @@ TEST(Log, MessagesAreCutTo4999Characters)
 	}
 }
 
-TEST(Log, LogFileTakesAllButVerboseAndIsRewrittenAtStart)
+TEST_F(Log, LogFileTakesAllButVerboseAndIsRewrittenAtStart)
 {
 	test::Temp_Dir home;
 	setenv("HOME", home.path().c_str(), 1);
@@ -136,7 +141,7 @@ TEST(Log, LogFileTakesAllButVerboseAndIsRewrittenAtStart)
 	EXPECT_FALSE(test::file_exists(log_path));
 }
 
-TEST(Log, PrintGLError)
+TEST_F(Log, PrintGLError)
 {
 	static unsigned int pending = 0;
 	auto fake_get_error = []() -> unsigned int {
@@ -192,7 +197,7 @@ TEST(Log, PrintGLError)
 	util::internal::set_gl_get_error(nullptr);
 }
 
-TEST(Log, C99Formatting)
+TEST_F(Log, C99Formatting)
 {
 	char buffer[8];
 	EXPECT_EQ(util::internal::c99_snprintf(buffer, sizeof buffer, "%s", "abc"), 3);

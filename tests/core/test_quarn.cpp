@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_state.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/core/util.h"
@@ -17,6 +18,8 @@ using namespace qel;
 namespace {
 
 class Engine : public testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

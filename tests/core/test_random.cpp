@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "qel/core/mt19937ar.h"
+#include "core/mt19937ar.h"
 
 namespace {
 
@@ -21,9 +21,9 @@ int expected_in_range(uint32_t word, int min, int max)
 
 } // namespace
 
-// Runs in a process of its own, so nothing has drawn before.
 TEST(Random, NeverSeededStartsAsSeed5489)
 {
+	qel::util::internal::forget_seed();
 	const uint32_t first[] = {3499211612u, 581869302u, 3890346734u, 3586334585u, 545404204u,
 		4161255391u, 3922919429u, 949333985u, 2715962298u, 1323567403u};
 	for (uint32_t w : first) {

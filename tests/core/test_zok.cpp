@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine_state.h"
 #include "qel/core/error.h"
 #include "qel/core/folders.h"
 #include "qel/core/quarn.h"
@@ -32,6 +33,8 @@ struct Memory_Zok {
 // Runs in a fresh temporary folder as the current directory, with
 // information messages echoed.
 class InTempDir : public ::testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{
@@ -213,6 +216,7 @@ TEST(Zok, NumbersReadTheWayAtoiReadsThem)
 
 TEST(Zok, SharedBufferIsFreedAfterBothCloses)
 {
+	test::Engine_State engine_state;
 	Memory_Zok m(test::make_zok({{"m", "member"}}));
 	SDL_RWops *a = m.zok.open("m", nullptr, false);
 	SDL_RWops *b = m.zok.open("m", nullptr, false);
@@ -249,6 +253,7 @@ TEST(Zok, SharedBufferIsFreedAfterBothCloses)
 
 TEST(Zok, UnclosedMembersAreReportedAndFreed)
 {
+	test::Engine_State engine_state;
 	quarn::error_level = 2;
 	quarn::log_tags = false;
 	test::Stdout_Capture capture;

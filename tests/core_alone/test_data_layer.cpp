@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "engine_state.h"
 #include "qel/core/json.h"
 #include "qel/core/libutil.h"
 #include "qel/core/quarn.h"
@@ -15,6 +16,7 @@ using namespace qel;
 
 TEST(CoreAlone, ReadsAJsonDocumentAndAMemberFromTheArchive)
 {
+	test::Engine_State engine_state;
 	test::Temp_Dir tmp;
 	char saved[4096];
 	ASSERT_NE(getcwd(saved, sizeof saved), nullptr);

@@ -7,6 +7,7 @@
 
 #include "d3d9/d3d9.h"
 #include "d3d9_fixture.h"
+#include "engine_state.h"
 #include "gfx/context.h"
 #include "gfx/opengl/gl.h"
 #include "qel/core/quarn.h"
@@ -25,6 +26,8 @@ inline std::string back_end_name(const ::testing::TestParamInfo<Back_End> &info)
 // windowed device of the Direct3D stand-in, whose objects must all be gone
 // when the test ends.
 class Back_End_Test : public ::testing::TestWithParam<Back_End> {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3d9/d3d9.h"
+#include "engine_state.h"
 
 namespace test {
 
@@ -57,6 +58,8 @@ inline void release_stand_in(IDirect3DDevice9 *device, IDirect3D9 *d3d)
 // A hidden window with a windowed 64 by 32 device on it; every object of
 // the stand-in must be gone when the test ends.
 class D3D9Test : public ::testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d3d9/d3d9.h"
+#include "engine_state.h"
 #include "gfx/context.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/gfx.h"
@@ -17,6 +18,8 @@
 // The whole engine in a temporary home, started as a program would: the
 // static phase, the program's settings, the normal phase.
 class Engine_Test : public ::testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

@@ -15,6 +15,42 @@
 
 namespace test {
 
+// Image's process-wide switches (kept pixels, colour dumps, new targets'
+// buffers, the TGA reader's and writers'): saved when made, put back when
+// it goes.
+class Image_Switches {
+public:
+	Image_Switches() : saved(all()) {}
+	~Image_Switches()
+	{
+		std::vector<bool *> now = addresses();
+		for (size_t i = 0; i < now.size(); i++) {
+			*now[i] = saved[i];
+		}
+	}
+	Image_Switches(const Image_Switches &) = delete;
+	Image_Switches &operator=(const Image_Switches &) = delete;
+
+private:
+	static std::vector<bool *> addresses()
+	{
+		using qel::gfx::Image;
+		return {&Image::dumping_colours, &Image::keep_data, &Image::create_depth_buffer,
+			&Image::create_stencil_buffer, &Image::save_rgba, &Image::save_rle, &Image::ignore_palette,
+			&Image::premultiply_alpha, &Image::save_palettes};
+	}
+	static std::vector<bool> all()
+	{
+		std::vector<bool> values;
+		for (bool *b : addresses()) {
+			values.push_back(*b);
+		}
+		return values;
+	}
+
+	std::vector<bool> saved;
+};
+
 // A PNG file of the picture, written by the engine's own writer.
 inline std::string png_file(const Picture &p)
 {

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "drawing_support.h"
 #include "gfx/context.h"
 #include "gfx/device.h"
+#include "qel/core/mt19937ar.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/device.h"
 #include "qel/gfx/gfx.h"
+#include "qel/gfx/plasma.h"
 #include "qel/gfx/present.h"
 #include "qel/gfx/screen.h"
 #include "qel/ui/gui.h"
@@ -68,20 +71,51 @@ protected:
 
 const char *const back_ends[] = {"+opengl", "-opengl"};
 
+// An image's pixels as its texture holds them: read back from OpenGL, or
+// the stand-in's managed texture locked.
+std::vector<unsigned char> pixels_of(gfx::Image *image)
+{
+	size_t row = size_t(image->size.w) * 4;
+	std::vector<unsigned char> copy(row * image->size.h);
+	if (quarn::opengl) {
+		unsigned char *pixels = gfx::Image::read_texture(image);
+		std::copy(pixels, pixels + copy.size(), copy.begin());
+		delete[] pixels;
+		return copy;
+	}
+	IDirect3DTexture9 *texture = image->internal_data->video_texture;
+	D3DLOCKED_RECT locked;
+	if (texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+		for (int y = 0; y < image->size.h; y++) {
+			const unsigned char *from = static_cast<const unsigned char *>(locked.pBits) + size_t(y) * locked.Pitch;
+			std::copy(from, from + row, copy.begin() + y * row);
+		}
+		texture->UnlockRect(0);
+	}
+	return copy;
+}
+
 } // namespace
 
 TEST_F(Device, AResizeRunsBothChainsInOrderAndMakesTheImagesAgain)
 {
 	for (const char *back_end : back_ends) {
 		start_recording(back_end);
-		gfx::Image *plasma = gfx_context.plasma_image;
+		// The plasma is made again from the generator's next draw; the heap
+		// may hand it the old one's address, so its pixels show it.
+		util::srand(77);
+		gfx::Image *fresh = gfx::gen_plasma(util::rand(0, 10000), 1.0f, 0.0f, quarn::white);
+		std::vector<unsigned char> expected = pixels_of(fresh);
+		delete fresh;
+		ASSERT_NE(pixels_of(gfx_context.plasma_image), expected) << back_end;
+		util::srand(77);
 		gfx::set_target_image(gfx_context.work_image);
 		gfx::resize_window(80, 60);
 		EXPECT_EQ(calls, one_cycle) << back_end;
 		EXPECT_EQ(quarn::real_screen_size.w, 80);
 		EXPECT_EQ(quarn::real_screen_size.h, 60);
-		EXPECT_NE(gfx_context.plasma_image, nullptr);
-		EXPECT_NE(gfx_context.plasma_image, plasma) << "made again";
+		ASSERT_NE(gfx_context.plasma_image, nullptr);
+		EXPECT_EQ(pixels_of(gfx_context.plasma_image), expected) << "made again";
 		EXPECT_EQ(gfx_context.target_image, nullptr) << "the work image was the target";
 		EXPECT_FALSE(gfx::internal::handled_lost);
 		EXPECT_FALSE(gfx::is_d3d_lost());

@@ -19,6 +19,8 @@ using test::device_pixel;
 namespace {
 
 class Images : public test::Back_End_Test {
+	test::Image_Switches image_switches;
+
 protected:
 	void SetUp() override
 	{

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine_state.h"
 #include "gfx/context.h"
 #include "gfx/opengl/gl.h"
 #include "images_support.h"
@@ -28,6 +29,9 @@ template <typename F> F gl(const char *name)
 }
 
 class ImagesGL : public ::testing::Test {
+	test::Engine_State engine_state;
+	test::Image_Switches image_switches;
+
 protected:
 	void SetUp() override
 	{

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_state.h"
 #include "images_support.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
@@ -50,6 +51,7 @@ Read read_palette(const std::string &text, int max = 256)
 
 TEST(Palette, ReadsColoursAndReportsOtherLinesByNumber)
 {
+	test::Engine_State engine_state;
 	struct Case {
 		std::string text;
 		int max;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine_state.h"
 #include "gfx/opengl/gl.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
@@ -16,6 +17,8 @@ using gfx::Shader;
 namespace {
 
 class ShaderGL : public ::testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_state.h"
 #include "image_files_support.h"
+#include "images_support.h"
 #include "qel/core/error.h"
 #include "qel/core/quarn.h"
 #include "qel/gfx/image.h"
@@ -99,6 +101,9 @@ std::string load_error(const std::string &bytes)
 
 // Settings and palette as the engine starts with, restored after each test.
 class TgaTest : public ::testing::Test {
+	test::Engine_State engine_state;
+	test::Image_Switches image_switches;
+
 protected:
 	void SetUp() override
 	{

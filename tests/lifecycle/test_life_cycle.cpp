@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_state.h"
 #include "qel/audio/audio.h"
 #include "qel/audio/mml.h"
 #include "qel/core/error.h"
@@ -95,6 +96,8 @@ std::vector<Cairn_Event> qel::quarn::pushed_events;
 namespace {
 
 class LifeCycle : public testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

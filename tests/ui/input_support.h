@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 
+#include "engine_state.h"
 #include "qel/core/quarn.h"
 #include "qel/ui/cairn6_sdl.h"
 #include "qel/ui/input.h"
@@ -118,6 +119,8 @@ inline Sint16 raw_axis(float v)
 // SDL's controllers and events without a window, the engine's settings as a
 // game configures them, and the fake clock.
 class InputTest : public ::testing::Test {
+	test::Engine_State engine_state;
+
 protected:
 	void SetUp() override
 	{

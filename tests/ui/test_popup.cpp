@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_state.h"
 #include "gui_support.h"
 #include "win32/message_box.h"
 
@@ -27,6 +28,7 @@ std::vector<std::string> engine_args()
 
 TEST(MessageBox, NonInteractiveModeAnswersThePresetButton)
 {
+	test::Engine_State engine_state;
 	struct Case {
 		const char *answer;
 		UINT type;
