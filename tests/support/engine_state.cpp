@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qel/core/json.h"
 #include "qel/core/quarn.h"
 
 namespace test {
@@ -113,7 +114,7 @@ std::string variable(const char *name)
 
 } // namespace
 
-Engine_State::Engine_State() : screens(guis), saved_argc(argc), saved_argv(argv), args(argv, argv + argc), cwd(current_dir())
+Engine_State::Engine_State() : saved_json(quarn_json), screens(guis), saved_argc(argc), saved_argv(argv), args(argv, argv + argc), cwd(current_dir())
 {
 	for (const Value &v : plain_values()) {
 		const unsigned char *bytes = static_cast<const unsigned char *>(v.address);
@@ -129,6 +130,11 @@ Engine_State::Engine_State() : screens(guis), saved_argc(argc), saved_argv(argv)
 
 Engine_State::~Engine_State()
 {
+	// The engine keeps a run's configuration until the next run reads one;
+	// in a shared process this is that run's end.
+	if (quarn_json != saved_json) {
+		delete quarn_json;
+	}
 	for (size_t i = 0; i < values.size(); i++) {
 		memcpy(plain_values()[i].address, values[i].data(), values[i].size());
 	}

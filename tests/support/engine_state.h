@@ -27,6 +27,7 @@ private:
 
 	std::vector<std::vector<unsigned char>> values;
 	std::vector<std::string> strings;
+	qel::util::JSON *saved_json;
 	std::vector<qel::gui::GUI *> screens;
 	int saved_argc;
 	char **saved_argv;
