@@ -63,9 +63,10 @@ int main(int argc, char **argv)
 {
 	// A threadsafe death test runs its statement in a new copy of the
 	// program, named by this flag; that copy may exit as it likes.
+	const char death_test_flag[] = "--gtest_internal_run_death_test";
 	bool death_test_child = false;
 	for (int i = 1; i < argc; i++) {
-		death_test_child |= strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
+		death_test_child |= strncmp(argv[i], death_test_flag, sizeof death_test_flag - 1) == 0;
 	}
 	testing::InitGoogleTest(&argc, argv);
 	if (!death_test_child) {

@@ -98,7 +98,6 @@ const std::vector<Text> &texts()
 
 const char *const home_variables[] = {"HOME", "XDG_DATA_HOME", "USERPROFILE"};
 
-
 std::string current_dir()
 {
 	char buf[4096];
@@ -114,7 +113,9 @@ std::string variable(const char *name)
 
 } // namespace
 
-Engine_State::Engine_State() : saved_json(quarn_json), screens(guis), saved_argc(argc), saved_argv(argv), args(argv, argv + argc), cwd(current_dir())
+Engine_State::Engine_State()
+	: saved_json(quarn_json), screens(guis), saved_argc(argc), saved_argv(argv), args(argv, argv + argc),
+	cwd(current_dir())
 {
 	for (const Value &v : plain_values()) {
 		const unsigned char *bytes = static_cast<const unsigned char *>(v.address);
